@@ -43,7 +43,7 @@ struct PricePair
     double gross = 0; // *SDPH
 };
 
-// One level slot of an item (CenHladN, PrCenaBDPHN, PrCenaSDPHN, SDPHN): the prices of a fixed level.
+// One level slot of an item (CenHladN, PrCenaBDPHN, PrCenaSDPHN, SDPHN): a fixed level's prices.
 struct LevelSlot
 {
     QString CenHlad;

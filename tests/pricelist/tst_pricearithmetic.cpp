@@ -10,26 +10,26 @@ Q_DECLARE_METATYPE(pricing::LevelRow)
 Q_DECLARE_METATYPE(pricing::ItemPricing)
 Q_DECLARE_METATYPE(pricing::PriceGroup)
 
+QString mismatch(const char *what, double actual, double expected)
+{
+    return QStringLiteral("%1: %2, expected %3")
+        .arg(QLatin1String(what))
+        .arg(actual, 0, 'g', 17)
+        .arg(expected, 0, 'g', 17);
+}
+
 // Rounded amounts must be the very double of the decimal value, not merely close to it.
-#define COMPARE_EXACT(actual, expected)                                                            \
-    do {                                                                                           \
-        const double a_ = (actual);                                                                \
-        const double e_ = (expected);                                                              \
-        QVERIFY2(a_ == e_, qPrintable(QStringLiteral("%1: %2, expected %3")                         \
-                                          .arg(QStringLiteral(#actual))                            \
-                                          .arg(a_, 0, 'g', 17)                                     \
-                                          .arg(e_, 0, 'g', 17)));                                  \
+#define COMPARE_EXACT(actual, expected)                                                       \
+    do {                                                                                      \
+        const double a_ = (actual), e_ = (expected);                                          \
+        QVERIFY2(a_ == e_, qPrintable(mismatch(#actual, a_, e_)));                            \
     } while (false)
 
 // Unrounded results are compared within a margin far below any kept decimal place.
-#define COMPARE_CLOSE(actual, expected)                                                            \
-    do {                                                                                           \
-        const double a_ = static_cast<double>(actual);                                             \
-        const double e_ = (expected);                                                              \
-        QVERIFY2(std::fabs(a_ - e_) < 1e-9, qPrintable(QStringLiteral("%1: %2, expected %3")        \
-                                                          .arg(QStringLiteral(#actual))            \
-                                                          .arg(a_, 0, 'g', 17)                     \
-                                                          .arg(e_, 0, 'g', 17)));                  \
+#define COMPARE_CLOSE(actual, expected)                                                       \
+    do {                                                                                      \
+        const double a_ = static_cast<double>(actual), e_ = (expected);                       \
+        QVERIFY2(std::fabs(a_ - e_) < 1e-9, qPrintable(mismatch(#actual, a_, e_)));           \
     } while (false)
 
 namespace {
@@ -263,10 +263,12 @@ void TestPriceArithmetic::salePriceFromPurchase_data()
         << 100.0 << 0 << 10.0 << 50.0 << 21.0 << 0 << 110.0 << 133.1;
     QTest::newRow("discount 20 %, margin ignored")
         << 100.0 << 1 << 10.0 << 20.0 << 21.0 << 0 << 125.0 << 151.25;
-    QTest::newRow("discount 100 % gives 0") << 100.0 << 1 << 0.0 << 100.0 << 21.0 << 0 << 0.0 << 0.0;
+    QTest::newRow("discount 100 % gives 0")
+        << 100.0 << 1 << 0.0 << 100.0 << 21.0 << 0 << 0.0 << 0.0;
     QTest::newRow("discount 33 %, 4 places")
         << 100.0 << 1 << 0.0 << 33.0 << 21.0 << 0 << 149.2537 << 180.597;
-    QTest::newRow("gross from the rounded net") << 10.0 << 0 << 4.0 << 0.0 << 21.0 << 1 << 10.0 << 12.0;
+    QTest::newRow("gross from the rounded net")
+        << 10.0 << 0 << 4.0 << 0.0 << 21.0 << 1 << 10.0 << 12.0;
     QTest::newRow("na koruny") << 83.0 << 0 << 20.0 << 0.0 << 21.0 << 1 << 100.0 << 121.0;
     QTest::newRow("na desetníky") << 33.33 << 0 << 0.0 << 0.0 << 21.0 << 2 << 33.3 << 40.3;
     QTest::newRow("code 3 rounds to 4 places")
@@ -390,7 +392,8 @@ void TestPriceArithmetic::cenaHladiny()
     levelSlots[0] = {"vip", 10.123456, 12.25, false};
     levelSlots[2] = {"LATE", 7, 8.47, true}; // behind an empty slot: never read
 
-    const std::optional<PricePair> price = CenaHladiny(rows, code, itemSdph, levelSlots, 21, primary, 100);
+    const std::optional<PricePair> price =
+        CenaHladiny(rows, code, itemSdph, levelSlots, 21, primary, 100);
     QCOMPARE(price.has_value(), found);
     if (found) {
         COMPARE_EXACT(price->net, net);

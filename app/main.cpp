@@ -1,0 +1,34 @@
+#include "app/startup/Startup.h"
+#include "app/ui/GuiStartupUi.h"
+#include "app/ui/MainWindow.h"
+#include "core/Session.h"
+#include "core/fs/Paths.h"
+#include "core/ui/GuiPrompter.h"
+#include "core/ui/WorkingWindow.h"
+
+#include <QApplication>
+#include <QLocale>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kvindal"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kvindal"));
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+
+    GuiPrompter prompter;
+    WorkingWindow working;
+    Session session(prompter, working);
+    session.programFolder = Paths::withSlash(QApplication::applicationDirPath());
+
+    GuiStartupUi ui(prompter);
+    if (!startProgram(session, ui)) {
+        working.hide();
+        return 1;
+    }
+    working.hide();
+    MainWindow window(session);
+    ui.closeSplash();
+    window.show();
+    return app.exec();
+}

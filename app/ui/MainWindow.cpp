@@ -1,0 +1,132 @@
+#include "app/ui/MainWindow.h"
+
+#include "app/startup/Startup.h"
+#include "app/ui/AboutDialog.h"
+#include "app/ui/Help.h"
+#include "core/Session.h"
+#include "core/db/Upgrade.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent), m_session(session)
+{
+    setWindowTitle(QStringLiteral("Kvindal"));
+
+    auto *offers = bigButton(QStringLiteral("&Nabídky"), QStringLiteral("Seznam nabídek"));
+    auto *prices = bigButton(QStringLiteral("&Ceník"), QStringLiteral("Ceník zboží a služeb"));
+    auto *addresses = bigButton(QStringLiteral("&Adresář"), QStringLiteral("Adresář firem a kontaktů"));
+    auto *other = bigButton(QStringLiteral("&Ostatní"), QStringLiteral("Další funkce programu"));
+    auto *quit = bigButton(QStringLiteral("&Konec"), QStringLiteral("Ukončení programu"));
+    // The modules behind these buttons come with their own windows.
+    offers->setEnabled(false);
+    prices->setEnabled(false);
+    addresses->setEnabled(false);
+    other->setMenu(buildOtherMenu());
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {offers, prices, addresses, other})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(quit);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    setCentralWidget(central);
+
+    m_company = new QLabel(this);
+    m_company->setToolTip(QStringLiteral("Název aktuální firmy"));
+    m_user = new QLabel(this);
+    m_user->setToolTip(QStringLiteral("Přihlášený uživatel"));
+    m_version = new QLabel(QStringLiteral("Verze ") + QLatin1String(kProgramVersion), this);
+    m_version->setToolTip(QStringLiteral("Verze programu"));
+    m_version->installEventFilter(this);
+    statusBar()->addWidget(m_company, 3);
+    statusBar()->addWidget(m_user, 2);
+    statusBar()->addPermanentWidget(m_version);
+
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [] { Help::show(QStringLiteral("pgUvod.htm")); });
+
+    resize(900, 560);
+    refreshStatus();
+}
+
+QPushButton *MainWindow::bigButton(const QString &text, const QString &tip)
+{
+    auto *b = new QPushButton(text, this);
+    b->setToolTip(tip);
+    b->setMinimumSize(120, 64);
+    QFont f = b->font();
+    f.setPointSize(f.pointSize() + 3);
+    f.setBold(true);
+    b->setFont(f);
+    return b;
+}
+
+QMenu *MainWindow::buildOtherMenu()
+{
+    auto *menu = new QMenu(this);
+    // Entries whose function is not part of the program yet stay disabled.
+    auto pending = [](QAction *a) { a->setEnabled(false); };
+    pending(menu->addAction(QStringLiteral("Nastavení programu")));
+    pending(menu->addAction(QStringLiteral("Seznam uživatelů")));
+    pending(menu->addAction(QStringLiteral("Import dat")));
+    QMenu *transfer = menu->addMenu(QStringLiteral("Přenos adresáře/ceníku na jiný PC"));
+    pending(transfer->addAction(QStringLiteral("Exportovat na jiný počítač")));
+    pending(transfer->addAction(QStringLiteral("Importovat z jiného počítače")));
+    QMenu *prices = menu->addMenu(QStringLiteral("Operace s ceníkem"));
+    pending(prices->addAction(QStringLiteral("Seznam cenových skupin")));
+    pending(prices->addAction(QStringLiteral("Seznam cenových hladin")));
+    pending(prices->addAction(QStringLiteral("Přecenění nákupních a prodejních cen")));
+    pending(prices->addAction(QStringLiteral("Hromadné nastavení údajů na položkách")));
+    QMenu *backup = menu->addMenu(QStringLiteral("Zálohování"));
+    pending(backup->addAction(QStringLiteral("Vytvoření zálohy")));
+    pending(backup->addAction(QStringLiteral("Obnovení dat ze zálohy")));
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("O aplikaci...")), &QAction::triggered, this, &MainWindow::showAbout);
+    pending(menu->addAction(QStringLiteral("Seznam firem")));
+    return menu;
+}
+
+void MainWindow::showAbout()
+{
+    AboutDialog dlg(this);
+    dlg.exec();
+}
+
+void MainWindow::refreshStatus()
+{
+    m_company->setText(m_session.companyTitle.isEmpty() ? m_session.companyName : m_session.companyTitle);
+    m_user->setText(m_session.userName);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_version && event->type() == QEvent::MouseButtonDblClick) {
+        showAbout();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_exiting) {  // a second "Konec" while the exit runs
+        event->ignore();
+        return;
+    }
+    m_exiting = true;
+    exitProgram(m_session);
+    event->accept();
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <QMainWindow>
+
+struct Session;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+// The program's home: the big module buttons, the "Ostatní" menu and the status bar.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(Session &session, QWidget *parent = nullptr);
+    // Shows the current company and user on the status bar.
+    void refreshStatus();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPushButton *bigButton(const QString &text, const QString &tip);
+    QMenu *buildOtherMenu();
+    void showAbout();
+
+    Session &m_session;
+    QLabel *m_company;
+    QLabel *m_user;
+    QLabel *m_version;
+    bool m_exiting = false;
+};

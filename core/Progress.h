@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The working window "Pracuji...": one message, optionally a cancel label that raises the
+// process-wide cancel flag. Long operations clear the flag, show, poll cancelRequested(), hide.
+class Progress
+{
+public:
+    virtual ~Progress() = default;
+    virtual void show(const QString &message, bool cancellable = false) = 0;
+    virtual void hide() = 0;
+    // Long operations poll this; the window lets the user's click through first.
+    virtual bool cancelRequested() { return m_cancel; }
+    void requestCancel() { m_cancel = true; }
+    void clearCancel() { m_cancel = false; }
+
+private:
+    bool m_cancel = false;
+};
+
+// Shows nothing; used headless and in tests. Remembers the messages shown.
+class SilentProgress : public Progress
+{
+public:
+    void show(const QString &message, bool = false) override { shown.append(message); visible = true; }
+    void hide() override { visible = false; }
+    QStringList shown;
+    bool visible = false;
+};
+
+// Hides the working window on every way out of a scope.
+class ProgressScope
+{
+public:
+    ProgressScope(Progress &p, const QString &message, bool cancellable = false) : m_p(p)
+    {
+        m_p.show(message, cancellable);
+    }
+    ~ProgressScope() { m_p.hide(); }
+    ProgressScope(const ProgressScope &) = delete;
+    ProgressScope &operator=(const ProgressScope &) = delete;
+
+private:
+    Progress &m_p;
+};

@@ -1,0 +1,51 @@
+#pragma once
+#include "core/db/Database.h"
+
+#include <QString>
+
+class Prompter;
+class Progress;
+
+// What the core owns for one running program: folders, connections, the current company and
+// user. Passed explicitly to the logic; there is no global instance.
+struct Session {
+    Session(Prompter &p, Progress &g) : prompter(p), progress(g)
+    {
+        global.setPrompter(&p);
+        company.setPrompter(&p);
+        aux.setPrompter(&p);
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    Prompter &prompter;
+    Progress &progress;
+
+    // Folders, each with a trailing slash.
+    QString programFolder;
+    QString dataFolder;
+    QString printFolder;   // data folder + PRINT/
+    QString lockFolder;    // data folder + LOCK/
+    QString tempFolder;    // per-user working folder, mode 0700
+    QString backupFolder;  // program folder + ZALOHY/
+
+    // Run.ini flags.
+    QString companyName = QStringLiteral("DEMO");  // LastDBName: base name of the company database
+    bool runPrgFirst = true;
+    bool runPrgSetup = true;
+    bool builderMode = false;
+
+    Database global{QStringLiteral("global")};
+    Database company{QStringLiteral("company")};
+    Database aux{QStringLiteral("aux")};
+
+    QString companyTitle;  // company name from the company settings, shown on the status bar
+    int backupId = 0;      // KonfigTab.IDZalohy
+
+    // Set by login; with no users defined nobody logs in and userName stays empty.
+    int userId = 0;
+    QString userName;
+
+    QString globalPath() const;
+    QString companyPath(const QString &name) const;
+};

@@ -1,0 +1,78 @@
+#include "core/db/CompanyDatabase.h"
+
+#include "core/Progress.h"
+#include "core/Prompter.h"
+#include "core/Session.h"
+#include "core/db/Upgrade.h"
+#include "core/fs/FileLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+QStringList tableStampPaths(const QString &lockFolder, const QString &company)
+{
+    QStringList out;
+    for (const char *nn : {"01", "02", "03"})  // ADRESAR, ZASOBY, SKUPINY
+        out << lockFolder + QLatin1String(nn) + company + QStringLiteral(".tsf");
+    return out;
+}
+
+QStringList companyDatabaseNames(const QString &dataFolder)
+{
+    QStringList out;
+    const QStringList files = QDir(dataFolder).entryList({QStringLiteral("*.mdb")}, QDir::Files);
+    for (const QString &f : files) {
+        const QString base = f.left(f.size() - 4);
+        if (base.toUpper() != QLatin1String("GLOBAL"))
+            out << base;
+    }
+    return out;
+}
+
+namespace {
+
+// The price list always has a sheet; a company without one gets "List 1".
+void ensureFirstSheet(Session &s)
+{
+    QSqlQuery q = s.company.query(QStringLiteral("SELECT ID FROM Sklady ORDER BY Poradi"));
+    if (q.isActive() && q.next())
+        return;
+    q.finish();
+    if (!s.company.exec(QStringLiteral("INSERT INTO Sklady (Poradi, Nazev, RepID) VALUES (:Poradi, :Nazev, :RepID)"),
+                        {{QStringLiteral("Poradi"), 1},
+                         {QStringLiteral("Nazev"), QStringLiteral("List 1")},
+                         {QStringLiteral("RepID"), Database::newGuid()}},
+                        QStringLiteral("Sklady")))
+        return;
+    const qint64 id = s.company.lastInsertId();
+    if (!s.company.scalar(QStringLiteral("SELECT ID FROM Sklady WHERE ID = :ID"), {{QStringLiteral("ID"), id}}).isValid())
+        s.prompter.error(QStringLiteral("Chyba: nelze nalézt nově vložený záznam!"));
+}
+
+} // namespace
+
+bool openCompanyDatabase(Session &s, const QString &name)
+{
+    ProgressScope working(s.progress, QStringLiteral("Inicializace databáze\nprosím čekejte..."));
+    const QString path = s.companyPath(name);
+
+    if (!FileLock::isHeldElsewhere(Database::markerPath(path)))
+        for (const QString &stamp : tableStampPaths(s.lockFolder, name))
+            QFile::remove(stamp);
+
+    s.company.close();
+    if (!s.company.open(path)) {
+        s.prompter.error(s.company.lastError());
+        return false;
+    }
+    if (!upgradeDatabase(s.company, name, s.prompter, s.progress)) {
+        s.company.close();
+        return false;
+    }
+    s.progress.show(QStringLiteral("Inicializace databáze\nprosím čekejte..."));
+    ensureFirstSheet(s);
+    s.companyName = name;
+    s.companyTitle = s.company.scalar(QStringLiteral("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1")).toString();
+    return true;
+}

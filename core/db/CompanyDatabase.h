@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+struct Session;
+
+// Opens the company database <name>.MDB of the data folder as the current company: cleans the
+// table change stamps when no other station has it open, connects, upgrades, makes sure the
+// price list has a sheet, reads the company name. False when the opening failed (messages shown).
+bool openCompanyDatabase(Session &session, const QString &name);
+
+// Every *.MDB of the data folder other than Global.MDB, by base name.
+QStringList companyDatabaseNames(const QString &dataFolder);
+
+// Table change stamps of the watched tables, LOCK/<nn><company>.tsf.
+QStringList tableStampPaths(const QString &lockFolder, const QString &company);

@@ -1,0 +1,227 @@
+#include "core/db/Database.h"
+
+#include "core/Prompter.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace {
+
+int czechCompare(void *arg, int len1, const void *s1, int len2, const void *s2)
+{
+    auto *collator = static_cast<QCollator *>(arg);
+    const QString a = QString::fromRawData(static_cast<const QChar *>(s1), len1 / 2);
+    const QString b = QString::fromRawData(static_cast<const QChar *>(s2), len2 / 2);
+    return collator->compare(a, b);
+}
+
+void destroyCollator(void *arg) { delete static_cast<QCollator *>(arg); }
+
+void czFold(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *data = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QString folded = QString::fromRawData(data, bytes / 2).toCaseFolded();
+    sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+
+int g_connectionCounter = 0;
+
+} // namespace
+
+Database::Database(const QString &role)
+    : m_connectionName(QStringLiteral("%1-%2").arg(role).arg(++g_connectionCounter))
+{
+}
+
+Database::~Database()
+{
+    close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool Database::registerCzech(QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return false;
+    auto *handle = *static_cast<sqlite3 *const *>(v.data());
+    if (!handle)
+        return false;
+    auto *collator = new QCollator(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    collator->setCaseSensitivity(Qt::CaseSensitive);
+    if (sqlite3_create_collation_v2(handle, "CZECH", SQLITE_UTF16_ALIGNED, collator, czechCompare, destroyCollator)
+        != SQLITE_OK)
+        return false;
+    return sqlite3_create_function(handle, "CZFOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, czFold,
+                                   nullptr, nullptr)
+           == SQLITE_OK;
+}
+
+bool Database::open(const QString &path)
+{
+    close();
+    m_lastError.clear();
+    if (!QFileInfo(path).isFile()) {
+        m_lastError = QStringLiteral("Soubor %1 neexistuje.").arg(path);
+        return false;
+    }
+    m_db = QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
+                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(path);
+    // No URI tricks and no creation of a missing file: open existing databases only.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!m_db.open()) {
+        m_lastError = m_db.lastError().text();
+        return false;
+    }
+    m_path = path;
+    // A file that is not a database opens fine and fails on the first read.
+    QSqlQuery probe(m_db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !registerCzech(m_db)) {
+        m_lastError = probe.lastError().text();
+        if (m_lastError.trimmed().isEmpty())
+            m_lastError = QStringLiteral("Nelze zaregistrovat české řazení.");
+        m_db.close();
+        m_path.clear();
+        return false;
+    }
+    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    m_marker.acquire(markerPath(path), FileLock::Mode::Shared);
+    return true;
+}
+
+void Database::close()
+{
+    if (m_db.isValid() && m_db.isOpen())
+        m_db.close();
+    if (m_marker.isHeld()) {
+        m_marker.release();
+        FileLock::isHeldElsewhere(markerPath(m_path));  // the last one out removes the marker
+    }
+}
+
+bool Database::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+
+void Database::bindAll(QSqlQuery &q, const QVariantMap &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+}
+
+void Database::finished(const QSqlQuery &q)
+{
+    if (m_hook)
+        m_hook(q.lastQuery());
+}
+
+QString Database::writeErrorText(const QString &table)
+{
+    if (table.isEmpty())
+        return QStringLiteral("Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.");
+    return QStringLiteral("Při ukládání záznamu do \"%1\" došlo k chybě: metoda \"Execute\" selhala.").arg(table);
+}
+
+bool Database::exec(const QString &sql, const QVariantMap &params, const QString &table, bool report)
+{
+    QSqlQuery q(m_db);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        bindAll(q, params);
+        ok = q.exec();
+    }
+    if (!ok) {
+        m_lastError = q.lastError().text();
+        if (report && m_prompter)
+            m_prompter->error(writeErrorText(table));
+        return false;
+    }
+    finished(q);
+    return true;
+}
+
+QSqlQuery Database::query(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        m_lastError = q.lastError().text();
+        return q;
+    }
+    bindAll(q, params);
+    if (!q.exec())
+        m_lastError = q.lastError().text();
+    return q;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q = query(sql, params);
+    return q.isActive() && q.next() ? q.value(0) : QVariant();
+}
+
+QSqlQuery Database::prepare(const QString &sql)
+{
+    QSqlQuery q(m_db);
+    if (!q.prepare(sql))
+        m_lastError = q.lastError().text();
+    return q;
+}
+
+bool Database::execPrepared(QSqlQuery &q)
+{
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    finished(q);
+    return true;
+}
+
+qint64 Database::lastInsertId()
+{
+    return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+QString Database::newGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+QString Database::markerPath(const QString &databasePath)
+{
+    const QFileInfo fi(databasePath);
+    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".ldb");
+}
+
+bool otherStationsPresent(Database &db)
+{
+    const QString path = db.path();
+    db.close();
+    const bool present = FileLock::isHeldElsewhere(Database::markerPath(path));
+    db.open(path);
+    return present;
+}
+
+Transaction::Transaction(Database &db) : m_db(db) { m_started = m_db.handle().transaction(); }
+
+Transaction::~Transaction()
+{
+    if (m_started && !m_done)
+        m_db.handle().rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_started || m_done)
+        return false;
+    m_done = m_db.handle().commit();
+    return m_done;
+}

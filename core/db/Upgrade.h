@@ -1,0 +1,40 @@
+#pragma once
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class Database;
+class Prompter;
+class Progress;
+
+inline constexpr int kGlobalVersion = 5;    // structure version of Global.MDB this program expects
+inline constexpr int kCompanyVersion = 10;  // structure version of company databases
+inline constexpr const char *kProgramVersion = "2.14";
+
+// One additive step: skipped when (table, column) is already in the column catalogue
+// (column empty: when the table has any column). Statements run in order; then, when
+// defaultValue is valid, the column is set to it on every row; with fillGuids every row gets a
+// new RepID.
+struct UpgradeStep {
+    QString table;
+    QString column;
+    QStringList statements;
+    QVariant defaultValue;
+    bool fillGuids = false;
+};
+
+const std::vector<UpgradeStep> &globalUpgradeSteps();
+const std::vector<UpgradeStep> &companyUpgradeSteps();
+
+// Pairs "TABLE.COLUMN" in upper case of every table of the database.
+QSet<QString> columnCatalogue(Database &db);
+
+// Brings a database to the program's structure version. companyName is empty for Global.MDB.
+// Refuses a newer database and any change while another station is connected; the version is
+// written only when every step has run (all steps are one transaction).
+bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompter, Progress &progress);
+
+// The warning shown for a database newer than the program.
+QString newerDatabaseText(const QString &companyName, int dbVersion);

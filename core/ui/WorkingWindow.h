@@ -1,0 +1,25 @@
+#pragma once
+#include "core/Progress.h"
+
+#include <QWidget>
+
+class QLabel;
+
+// The working window "Pracuji...": a small modeless window with one message and an optional
+// "<zrušit>" label that raises the cancel flag.
+class WorkingWindow : public QWidget, public Progress
+{
+    Q_OBJECT
+public:
+    explicit WorkingWindow(QWidget *parent = nullptr);
+    void show(const QString &message, bool cancellable = false) override;
+    void hide() override;
+    bool cancelRequested() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_message;
+    QLabel *m_cancel;
+};

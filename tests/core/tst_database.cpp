@@ -1,0 +1,179 @@
+#include "TestSupport.h"
+#include "core/db/Database.h"
+#include "core/fs/FileLock.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void writeFailureReportsTableText_data();
+    void writeFailureReportsTableText();
+    void insertIdGuidAndHook();
+    void transactionRollsBackUnlessCommitted();
+    void czechOrderAndFolding();
+    void otherStationsSeeAnotherOpenInThisProcess();
+    void otherStationsSeeAnotherProcess();
+    void staleMarkerIsDeleted();
+    void missingOrForeignFileDoesNotOpen();
+
+private:
+    std::unique_ptr<TestFolders> m_folders;
+    QString m_company;
+};
+
+void TestDatabase::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+    m_company = m_folders->installTemplate("0001.res", "FIRMA.MDB");
+}
+
+void TestDatabase::writeFailureReportsTableText_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("named") << "Nastaveni"
+                           << "Při ukládání záznamu do \"Nastaveni\" došlo k chybě: metoda \"Execute\" selhala.";
+    QTest::newRow("general") << QString() << "Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.";
+}
+
+void TestDatabase::writeFailureReportsTableText()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, expected);
+    ScriptedPrompter prompter;
+    Database db("company");
+    db.setPrompter(&prompter);
+    QVERIFY(db.open(m_company));
+    QVERIFY(!db.exec("INSERT INTO Nastaveni (NoSuchColumn) VALUES (:X)", {{"X", 1}}, table));
+    QCOMPARE(prompter.texts(), QStringList{expected});
+    QVERIFY(!db.lastError().isEmpty());
+}
+
+void TestDatabase::insertIdGuidAndHook()
+{
+    Database db("company");
+    QVERIFY(db.open(m_company));
+    QStringList seen;
+    db.setCompletionHook([&](const QString &sql) { seen << sql; });
+    const QString guid = Database::newGuid();
+    QCOMPARE(guid.size(), 38);
+    QVERIFY(guid.startsWith('{') && guid.endsWith('}'));
+    const QString sql = "INSERT INTO Sklady (Poradi, Nazev, RepID) VALUES (:Poradi, :Nazev, :RepID)";
+    QVERIFY(db.exec(sql, {{"Poradi", 1}, {"Nazev", "A"}, {"RepID", guid}}));
+    const qint64 first = db.lastInsertId();
+    QVERIFY(db.exec(sql, {{"Poradi", 2}, {"Nazev", "B"}, {"RepID", Database::newGuid()}}));
+    QCOMPARE(db.lastInsertId(), first + 1);
+    QCOMPARE(db.scalar("SELECT RepID FROM Sklady WHERE ID = :ID", {{"ID", first}}).toString(), guid);
+    QCOMPARE(seen, (QStringList{sql, sql}));
+    // A deleted ID is never handed out again.
+    QVERIFY(db.exec("DELETE FROM Sklady WHERE ID = :ID", {{"ID", first + 1}}));
+    QVERIFY(db.exec(sql, {{"Poradi", 3}, {"Nazev", "C"}, {"RepID", Database::newGuid()}}));
+    QCOMPARE(db.lastInsertId(), first + 2);
+}
+
+void TestDatabase::transactionRollsBackUnlessCommitted()
+{
+    Database db("company");
+    QVERIFY(db.open(m_company));
+    const QString sql = "INSERT INTO Sklady (Poradi, Nazev) VALUES (1, :Nazev)";
+    {
+        Transaction tx(db);
+        QVERIFY(tx.ok());
+        QVERIFY(db.exec(sql, {{"Nazev", "lost"}}));
+    }
+    {
+        Transaction tx(db);
+        QVERIFY(db.exec(sql, {{"Nazev", "kept"}}));
+        QVERIFY(tx.commit());
+    }
+    QSqlQuery q = db.query("SELECT Nazev FROM Sklady");
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    QCOMPARE(names, QStringList{"kept"});
+}
+
+void TestDatabase::czechOrderAndFolding()
+{
+    Database db("company");
+    QVERIFY(db.open(m_company));
+    for (const char *name : {"chata", "Čáp", "hrad", "cesta", "Žába", "zámek", "Šiška", "sova", "Ílo", "ivan"})
+        QVERIFY(db.exec("INSERT INTO Sklady (Poradi, Nazev) VALUES (1, :Nazev)", {{"Nazev", QString::fromUtf8(name)}}));
+    QSqlQuery q = db.query(QString("SELECT Nazev FROM Sklady ORDER BY Nazev %1").arg(kCzechCollate));
+    QStringList order;
+    while (q.next())
+        order << q.value(0).toString();
+    QCOMPARE(order, (QStringList{"cesta", "Čáp", "hrad", "chata", "Ílo", "ivan", "sova", "Šiška", "zámek", "Žába"}));
+    QCOMPARE(db.scalar("SELECT count(*) FROM Sklady WHERE CZFOLD(Nazev) = CZFOLD(:N)", {{"N", "ŠIŠKA"}}).toInt(), 1);
+}
+
+void TestDatabase::otherStationsSeeAnotherOpenInThisProcess()
+{
+    Database mine("company"), other("aux");
+    QVERIFY(mine.open(m_company));
+    QVERIFY(!otherStationsPresent(mine));
+    QVERIFY(other.open(m_company));
+    QVERIFY(otherStationsPresent(mine));
+    QVERIFY(mine.isOpen());  // the test reopens its own connection
+    other.close();
+    QVERIFY(!otherStationsPresent(mine));
+}
+
+void TestDatabase::otherStationsSeeAnotherProcess()
+{
+    Database mine("company");
+    QVERIFY(mine.open(m_company));
+    int ready[2], done[2];
+    QVERIFY(pipe(ready) == 0 && pipe(done) == 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The other station: holds the marker until told to stop.
+        FileLock lock;
+        const char ok = lock.acquire(Database::markerPath(m_company), FileLock::Mode::Shared) ? '1' : '0';
+        (void)!write(ready[1], &ok, 1);
+        char c;
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    char ok = 0;
+    QCOMPARE(read(ready[0], &ok, 1), ssize_t(1));
+    QCOMPARE(ok, '1');
+    QVERIFY(otherStationsPresent(mine));
+    (void)!write(done[1], "x", 1);
+    waitpid(child, nullptr, 0);
+    QVERIFY(!otherStationsPresent(mine));
+}
+
+void TestDatabase::staleMarkerIsDeleted()
+{
+    const QString marker = Database::markerPath(m_company);
+    QFile f(marker);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(!FileLock::isHeldElsewhere(marker));
+    QVERIFY(!QFile::exists(marker));
+}
+
+void TestDatabase::missingOrForeignFileDoesNotOpen()
+{
+    Database db("aux");
+    QVERIFY(!db.open(m_folders->dataFolder() + "NONE.MDB"));
+    QVERIFY(!QFile::exists(m_folders->dataFolder() + "NONE.MDB"));
+    QFile junk(m_folders->dataFolder() + "JUNK.MDB");
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    QVERIFY(!db.open(junk.fileName()));
+    QVERIFY(!db.lastError().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,170 @@
+#include "TestSupport.h"
+#include "core/db/Database.h"
+#include "core/db/Upgrade.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+// Older databases are made from the current templates by dropping what the upgrade adds.
+class TestUpgrade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void globalVersion4GetsExactlyTheMissingSteps();
+    void companyFromOldestGetsEveryStep();
+    void newerDatabaseIsRefused_data();
+    void newerDatabaseIsRefused();
+    void secondStationBlocksUpgrade();
+    void currentDatabaseIsLeftAlone();
+
+private:
+    QString oldCompany();
+    std::unique_ptr<TestFolders> m_folders;
+    ScriptedPrompter m_prompter;
+    SilentProgress m_progress;
+};
+
+static void run(Database &db, const QStringList &statements)
+{
+    for (const QString &sql : statements)
+        QVERIFY2(db.exec(sql, {}, {}, false), qPrintable(sql + ": " + db.lastError()));
+}
+
+void TestUpgrade::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+    m_prompter = ScriptedPrompter();
+    m_progress = SilentProgress();
+}
+
+void TestUpgrade::globalVersion4GetsExactlyTheMissingSteps()
+{
+    Database db("global");
+    QVERIFY(db.open(m_folders->installTemplate("0002.res", "Global.MDB")));
+    const QStringList dropped = {"Telefon", "Email", "UseStartDBName", "StartDBName", "PrenosNaJinyPCExport_AR",
+                                 "PrenosNaJinyPCImport_AR"};
+    for (const QString &c : dropped)
+        run(db, {"ALTER TABLE Login DROP COLUMN " + c});
+    run(db, {"UPDATE Verze SET VerID = 4", "INSERT INTO Login (Administrator_AR) VALUES (1)"});
+
+    QStringList executed;
+    db.setCompletionHook([&](const QString &sql) { executed << sql; });
+    QVERIFY(upgradeDatabase(db, QString(), m_prompter, m_progress));
+    QStringList alters;
+    for (const QString &sql : executed)
+        if (sql.startsWith("ALTER"))
+            alters << sql.section(' ', 5, 5);
+    QCOMPARE(alters, dropped);
+    QCOMPARE(m_progress.shown, QStringList{"Probíhá převod databáze\nprosím čekejte..."});
+    QCOMPARE(db.scalar("SELECT VerID FROM Verze").toInt(), 5);
+    // Text columns get an empty text (not NULL), the transfer rights are withheld, the rest kept.
+    QCOMPARE(db.scalar("SELECT count(*) FROM Login WHERE Telefon = '' AND Email = '' AND StartDBName = '' "
+                       "AND UseStartDBName = 0 AND PrenosNaJinyPCExport_AR = 0 AND PrenosNaJinyPCImport_AR = 0 "
+                       "AND Administrator_AR = 1").toInt(), 1);
+}
+
+QString TestUpgrade::oldCompany()
+{
+    const QString path = m_folders->installTemplate("0001.res", "STARA.MDB");
+    Database db("aux");
+    if (!db.open(path))
+        return {};
+    QStringList drops;
+    for (const UpgradeStep &step : companyUpgradeSteps()) {
+        if (step.column.isEmpty()) {
+            drops << "DROP TABLE " + step.table;
+            continue;
+        }
+        if (step.fillGuids)
+            drops << QString("DROP INDEX %1_RepID").arg(step.table);
+        drops << QString("ALTER TABLE %1 DROP COLUMN %2").arg(step.table, step.column);
+    }
+    run(db, drops);
+    run(db, {"UPDATE Verze SET VerID = 7", "INSERT INTO NabSablony DEFAULT VALUES", "INSERT INTO NabSablony DEFAULT VALUES",
+             "INSERT INTO Zasoby DEFAULT VALUES", "INSERT INTO Zasoby DEFAULT VALUES", "INSERT INTO Adresar DEFAULT VALUES"});
+    return path;
+}
+
+void TestUpgrade::companyFromOldestGetsEveryStep()
+{
+    const QString path = oldCompany();
+    QVERIFY(!path.isEmpty());
+    Database db("company");
+    QVERIFY(db.open(path));
+    QVERIFY(upgradeDatabase(db, "STARA", m_prompter, m_progress));
+    QVERIFY2(m_prompter.messages.isEmpty(), qPrintable(m_prompter.last()));
+    QCOMPARE(db.scalar("SELECT VerID FROM Verze").toInt(), 10);
+
+    // The upgraded structure has every column of a fresh company database.
+    Database fresh("aux");
+    QVERIFY(fresh.open(TestFolders::buildTemplate("0001.res")));
+    QCOMPARE(columnCatalogue(db), columnCatalogue(fresh));
+    fresh.close();
+
+    QCOMPARE(db.scalar("SELECT count(*) FROM NabSablony WHERE Nadpis = :N", {{"N", "Nabídka"}}).toInt(), 2);
+    QCOMPARE(db.scalar("SELECT count(*) FROM Zasoby WHERE Obrazek = ''").toInt(), 2);
+    QCOMPARE(db.scalar("SELECT count(DISTINCT RepID) FROM Zasoby WHERE length(RepID) = 38").toInt(), 2);
+    QCOMPARE(db.scalar("SELECT count(*) FROM Adresar WHERE RepID LIKE '{%}'").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'Zasoby_RepID' "
+                       "AND sql LIKE 'CREATE UNIQUE%'").toInt(), 1);
+}
+
+void TestUpgrade::newerDatabaseIsRefused_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("expected");
+    const QString tail = ". Nyní používáte verzi 2.14 - proveďte update programu (nejnovější verzi najdete na webových "
+                         "stránkách výrobce programu)\n\nPokud používáte program v síti, na všech stanicích musí být "
+                         "stejná verze programu.";
+    QTest::newRow("company") << "FIRMA1"
+                             << "Databáze firmy [FIRMA1] je novější verze než spouštěný program (IDDB 11, IDPRG 10)" + tail;
+    QTest::newRow("global") << QString()
+                            << "Hlavní databáze je novější verze než spouštěný program (IDMAINDB 6, IDPRG 5)" + tail;
+}
+
+void TestUpgrade::newerDatabaseIsRefused()
+{
+    QFETCH(QString, company);
+    QFETCH(QString, expected);
+    Database db("db");
+    QVERIFY(db.open(m_folders->installTemplate(company.isEmpty() ? "0002.res" : "0001.res", "X.MDB")));
+    run(db, {company.isEmpty() ? "UPDATE Verze SET VerID = 6" : "UPDATE Verze SET VerID = 11"});
+    QVERIFY(!upgradeDatabase(db, company, m_prompter, m_progress));
+    QCOMPARE(m_prompter.texts(), QStringList{expected});
+    QCOMPARE(m_prompter.messages.first().kind, Prompter::Kind::Warning);
+}
+
+void TestUpgrade::secondStationBlocksUpgrade()
+{
+    const QString path = oldCompany();
+    Database db("company"), station2("other");
+    QVERIFY(db.open(path));
+    QVERIFY(station2.open(path));
+    QStringList executed;
+    db.setCompletionHook([&](const QString &sql) { executed << sql; });
+    QVERIFY(!upgradeDatabase(db, "STARA", m_prompter, m_progress));
+    QCOMPARE(m_prompter.texts(),
+             QStringList{"Program nyní potřebuje upravit strukturu databáze na novější verzi, na některé stanici v síti "
+                         "je však program stále spuštěný. Ukončete na všech stanicích tento program a zkuste to znovu."});
+    QVERIFY(executed.isEmpty());
+    QVERIFY(!db.isOpen());
+    QCOMPARE(station2.scalar("SELECT VerID FROM Verze").toInt(), 7);
+}
+
+void TestUpgrade::currentDatabaseIsLeftAlone()
+{
+    Database db("company");
+    QVERIFY(db.open(m_folders->installTemplate("0001.res", "FIRMA.MDB")));
+    Database station2("other");
+    QVERIFY(station2.open(db.path()));  // another station does not matter for a current database
+    QStringList executed;
+    db.setCompletionHook([&](const QString &sql) { executed << sql; });
+    QVERIFY(upgradeDatabase(db, "FIRMA", m_prompter, m_progress));
+    QVERIFY(executed.isEmpty());
+    QVERIFY(m_progress.shown.isEmpty());
+    QVERIFY(m_prompter.messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestUpgrade)
+#include "tst_upgrade.moc"

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/db/Database.h"
+#include "core/users/Rights.h"
 
 #include <QString>
 
@@ -42,9 +43,10 @@ struct Session {
     QString companyTitle;  // company name from the company settings, shown on the status bar
     int backupId = 0;      // KonfigTab.IDZalohy
 
-    // Set by login; with no users defined nobody logs in and userName stays empty.
-    int userId = 0;
-    QString userName;
+    // Set by login; with no users defined nobody logs in and the user holds every right.
+    CurrentUser user;
+    // Purchase prices and profit shown (Ctrl+Q), clamped by the user's right.
+    bool showPurchasePrices = true;
 
     QString globalPath() const;
     QString companyPath(const QString &name) const;

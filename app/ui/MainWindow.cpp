@@ -108,7 +108,7 @@ void MainWindow::showAbout()
 void MainWindow::refreshStatus()
 {
     m_company->setText(m_session.companyTitle.isEmpty() ? m_session.companyName : m_session.companyTitle);
-    m_user->setText(m_session.userName);
+    m_user->setText(m_session.user.jmeno);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -1,0 +1,232 @@
+#include "TestSupport.h"
+#include "core/Session.h"
+#include "core/locks/RecordLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Another station: a child process that holds one lock file until told to stop.
+class OtherStation
+{
+public:
+    explicit OtherStation(const QString &path)
+    {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(m_done) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            FileLock lock;
+            const char ok = lock.acquire(path, FileLock::Mode::Exclusive) ? '1' : '0';
+            (void)!write(ready[1], &ok, 1);
+            char c;
+            (void)!read(m_done[0], &c, 1);
+            _exit(0);
+        }
+        char ok = 0;
+        m_ready = read(ready[0], &ok, 1) == 1 && ok == '1';
+    }
+    // Ends without releasing anything on its own: the file stays behind, as after a crash.
+    ~OtherStation() { stop(); }
+    void stop()
+    {
+        if (m_pid <= 0)
+            return;
+        (void)!write(m_done[1], "x", 1);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    pid_t m_pid = 0;
+    int m_done[2] = {-1, -1};
+    bool m_ready = false;
+};
+
+class TestRecordLock : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void names_data();
+    void names();
+    void otherStationMakesCardReadOnlyAndRefusesDeletion();
+    void sameProcessSecondCardSeesTheLock();
+    void staleLockIsRemovedAndTakenOver();
+    void newRecordTakesNoLock();
+    void containerDeletionStopsAtFirstHeldRecord();
+    void createFailureShowsErrorAndFails();
+    void exclusiveMarker();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedPrompter m_prompter;
+    SilentProgress m_progress;
+    std::unique_ptr<Session> m_s;
+};
+
+void TestRecordLock::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(m_dir->path()).mkdir("LOCK"));
+    m_prompter = ScriptedPrompter();
+    m_s = std::make_unique<Session>(m_prompter, m_progress);
+    m_s->lockFolder = m_dir->path() + "/LOCK/";
+    m_s->companyName = "DEMO";
+}
+
+void TestRecordLock::names_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("offer") << "Nabidky" << qint64(15) << "~DEMO~Nabidky~15.lck";
+    QTest::newRow("template") << "NabSablony" << qint64(2) << "~DEMO~NabSablony~2.lck";
+    QTest::newRow("item") << "Zasoby" << qint64(1234567) << "~DEMO~Zasoby~1234567.lck";
+    QTest::newRow("address") << "Adresar" << qint64(9) << "~DEMO~Adresar~9.lck";
+    QTest::newRow("identifiers") << "SezIdentif" << qint64(4) << "~DEMO~SezIdentif~4.lck";
+    QTest::newRow("note") << "Poznamky" << qint64(7) << "~Global~Poznamky~7.lck";
+    QTest::newRow("post code") << "Mista" << qint64(3) << "~Global~Mista~3.lck";
+    QTest::newRow("import definition") << "Import" << qint64(5) << "~Global~Import~5.lck";
+    QTest::newRow("not lockable") << "Akce" << qint64(1) << "";
+}
+
+void TestRecordLock::names()
+{
+    QFETCH(QString, table);
+    QFETCH(qint64, id);
+    QFETCH(QString, expected);
+    QCOMPARE(lockFileName("DEMO", table, id), expected);
+}
+
+void TestRecordLock::otherStationMakesCardReadOnlyAndRefusesDeletion()
+{
+    const QString held = m_s->lockFolder + "~DEMO~Nabidky~15.lck";
+    OtherStation other(held);
+    QVERIFY(other.ready());
+
+    bool readOnly = false;
+    RecordLock lock = RecordLock::forCard(*m_s, "Nabidky", 15, readOnly);
+    QVERIFY(lock);  // the card opens
+    QVERIFY(readOnly);
+    QVERIFY(!lock.isHeld());
+    QCOMPARE(m_prompter.texts(), QStringList{kRecordInUseText});
+    QCOMPARE(m_prompter.messages.last().kind, Prompter::Kind::Information);
+
+    m_prompter.messages.clear();
+    QVERIFY(lockedForDelete(*m_s, "Nabidky", 15));
+    QCOMPARE(m_prompter.texts(), QStringList{kRecordInUseDeleteText});
+    QCOMPARE(m_prompter.messages.last().kind, Prompter::Kind::Warning);
+    QVERIFY(QFile::exists(held));
+
+    // The same offer number in another company is a different record.
+    m_prompter.messages.clear();
+    m_s->companyName = "FIRMA";
+    readOnly = false;
+    RecordLock firma = RecordLock::forCard(*m_s, "Nabidky", 15, readOnly);
+    QVERIFY(firma.isHeld());
+    QVERIFY(!readOnly);
+    QVERIFY(!lockedForDelete(*m_s, "Nabidky", 16));
+    QVERIFY(m_prompter.messages.isEmpty());
+
+    // Once the other station is gone the record is free again.
+    other.stop();
+    m_s->companyName = "DEMO";
+    QVERIFY(!lockedForDelete(*m_s, "Nabidky", 15));
+    QVERIFY(!QFile::exists(held));
+}
+
+void TestRecordLock::sameProcessSecondCardSeesTheLock()
+{
+    bool first = false, second = false;
+    RecordLock a = RecordLock::forCard(*m_s, "Zasoby", 3, first);
+    QVERIFY(a.isHeld() && !first);
+    RecordLock b = RecordLock::forCard(*m_s, "Zasoby", 3, second);
+    QVERIFY(b && !b.isHeld());
+    QVERIFY(second);
+    QCOMPARE(m_prompter.texts(), QStringList{kRecordInUseText});
+
+    // Closing the card removes the file; the record is free again.
+    const QString path = a.path();
+    a = RecordLock();
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!lockHeld(path));
+}
+
+void TestRecordLock::staleLockIsRemovedAndTakenOver()
+{
+    const QString path = m_s->lockFolder + "~Global~Poznamky~7.lck";
+    {
+        OtherStation crashed(path);  // ends without removing its file
+        QVERIFY(crashed.ready());
+    }
+    QVERIFY(QFile::exists(path));
+
+    bool readOnly = false;
+    {
+        RecordLock lock = RecordLock::forCard(*m_s, "Poznamky", 7, readOnly);
+        QVERIFY(lock.isHeld());
+        QVERIFY(!readOnly);
+        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(QFile::exists(path));
+        QVERIFY(lockHeld(path));
+    }
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestRecordLock::newRecordTakesNoLock()
+{
+    bool readOnly = false;
+    RecordLock lock = RecordLock::forCard(*m_s, "Nabidky", 0, readOnly);
+    QVERIFY(lock && !lock.isHeld() && !readOnly);
+    QVERIFY(QDir(m_s->lockFolder).isEmpty());
+}
+
+void TestRecordLock::containerDeletionStopsAtFirstHeldRecord()
+{
+    bool readOnly = false;
+    RecordLock item = RecordLock::forCard(*m_s, "Zasoby", 42, readOnly);
+    QVERIFY(item.isHeld());
+    const QList<std::pair<QString, qint64>> sheet = {{"Sklady", 1}, {"Skupiny", 2}, {"Zasoby", 41}, {"Zasoby", 42}};
+    QVERIFY(lockedForDelete(*m_s, sheet));
+    QCOMPARE(m_prompter.texts(), QStringList{kRecordInUseDeleteText});
+    item.release();
+    m_prompter.messages.clear();
+    QVERIFY(!lockedForDelete(*m_s, sheet));
+    QVERIFY(m_prompter.messages.isEmpty());
+}
+
+void TestRecordLock::createFailureShowsErrorAndFails()
+{
+    m_s->lockFolder = m_dir->path() + "/NOSUCHFOLDER/";
+    bool readOnly = false;
+    RecordLock lock = RecordLock::forCard(*m_s, "Adresar", 5, readOnly);
+    QVERIFY(!lock);
+    QVERIFY(!readOnly);
+    QCOMPARE(m_prompter.texts(), QStringList{"Nelze vytvořit pomocný soubor " + m_s->lockFolder + "~DEMO~Adresar~5.lck"});
+    QCOMPARE(m_prompter.messages.last().kind, Prompter::Kind::Error);
+}
+
+void TestRecordLock::exclusiveMarker()
+{
+    const QString path = m_s->lockFolder + "~program.lck";
+    QCOMPARE(programLockPath(*m_s), path);
+    {
+        RecordLock marker = RecordLock::exclusive(*m_s);
+        QVERIFY(marker.isHeld());
+        QVERIFY(lockHeld(path));  // what a starting station tests
+        // A second exclusive operation cannot start meanwhile.
+        RecordLock second = RecordLock::exclusive(*m_s);
+        QVERIFY(!second);
+        QCOMPARE(m_prompter.texts(), QStringList{"Nelze vytvořit pomocný soubor " + path});
+    }
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TestRecordLock)
+#include "tst_recordlock.moc"

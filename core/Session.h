@@ -1,5 +1,6 @@
 #pragma once
 #include "core/db/Database.h"
+#include "core/settings/Settings.h"
 #include "core/users/Rights.h"
 
 #include <QString>
@@ -47,6 +48,12 @@ struct Session {
     CurrentUser user;
     // Purchase prices and profit shown (Ctrl+Q), clamped by the user's right.
     bool showPurchasePrices = true;
+
+    // Settings (core/settings): the company settings and the user's company-level values, loaded
+    // when a company is opened; the user's window positions, loaded after login.
+    CompanySettings settings;
+    UserSettings userSettings;
+    WindowGeometries windowGeometry{};
 
     QString globalPath() const;
     QString companyPath(const QString &name) const;

@@ -1,0 +1,285 @@
+#include "core/companies/CompanyList.h"
+
+#include "core/Progress.h"
+#include "core/Prompter.h"
+#include "core/Session.h"
+#include "core/db/CompanyDatabase.h"
+#include "core/db/Database.h"
+#include "core/fs/FileLock.h"
+#include "core/fs/Paths.h"
+#include "core/ini/IniFile.h"
+#include "core/users/Rights.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+
+const QString kExt = QStringLiteral(".MDB");
+
+// Copies a template to a file that must not exist yet: a name another station took in the
+// meantime is never overwritten.
+bool copyToNewFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    if (out.write(in.readAll()) != in.size() || !out.flush()) {
+        out.remove();
+        return false;
+    }
+    return true;
+}
+
+QString templatePath(const Session &s, const QString &templateName)
+{
+    return Paths::findNoCase(s.programFolder, QStringLiteral("Res/") + templateName);
+}
+
+bool templateMissing(Session &s, const QString &source)
+{
+    if (QFileInfo::exists(source))
+        return false;
+    s.prompter.error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source + QStringLiteral(" Proveďte reinstalaci programu!"));
+    return true;
+}
+
+void copyFailed(Session &s, const QString &source, const QString &target)
+{
+    s.prompter.error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") + target
+                     + QStringLiteral(" došlo k chybě."));
+}
+
+bool isCurrent(const Session &s, const CompanyEntry &e) { return e.soubor == s.companyName.toUpper() + kExt; }
+
+} // namespace
+
+QList<CompanyEntry> loadCompanyList(Session &s)
+{
+    ProgressScope working(s.progress, QStringLiteral("Načítám seznam firem\nprosím čekejte..."));
+    QList<CompanyEntry> list;
+    for (const QString &base : companyDatabaseNames(s.dataFolder)) {
+        CompanyEntry e{{}, base.toUpper() + kExt, false};
+        if (isCurrent(s, e)) {
+            e.nazev = s.companyTitle;
+        } else {
+            if (!s.aux.open(s.companyPath(base)))
+                continue;
+            QSqlQuery q = s.aux.query(QStringLiteral("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = :IDHodnoty"),
+                                      {{QStringLiteral("IDHodnoty"), 1}});
+            const bool readable = q.isActive();
+            if (readable && q.next())
+                e.nazev = q.value(0).toString();
+            q.finish();
+            s.aux.close();
+            if (!readable)
+                continue;
+        }
+        list << e;
+    }
+    QCollator czech{QLocale(QLocale::Czech, QLocale::CzechRepublic)};
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const CompanyEntry &a, const CompanyEntry &b) { return czech.compare(a.nazev, b.nazev) < 0; });
+    return list;
+}
+
+bool hasDemo(const QList<CompanyEntry> &list)
+{
+    return std::any_of(list.begin(), list.end(), [](const CompanyEntry &e) { return e.soubor == QLatin1String("DEMO.MDB"); });
+}
+
+QString newCompanyFileName(const QString &dataFolder)
+{
+    for (int n = 1; n <= 10000; ++n) {
+        const QString name = QStringLiteral("FIRMA%1").arg(n) + kExt;
+        if (!QFileInfo::exists(Paths::findNoCase(dataFolder, name)))
+            return name;
+    }
+    return {};
+}
+
+std::optional<CompanyEntry> addNewCompany(Session &s)
+{
+    if (!checkRight(s, Module::SeznamAgend, Access::Add)
+        || !s.prompter.question(QStringLiteral("Tato funkce přidá novou firmu. Chcete pokračovat ?")))
+        return std::nullopt;
+    ProgressScope working(s.progress, QStringLiteral("Vytvářím novou firmu\nprosím čekejte..."));
+    const QString source = templatePath(s, QStringLiteral("0001.res"));
+    if (templateMissing(s, source))
+        return std::nullopt;
+    for (;;) {
+        const QString name = newCompanyFileName(s.dataFolder);
+        if (name.isEmpty()) {
+            s.prompter.error(QStringLiteral("Novou firmu nelze přidat: v datové složce jsou obsazeny všechny názvy FIRMA1.MDB až FIRMA10000.MDB."));
+            return std::nullopt;
+        }
+        const QString target = s.dataFolder + name;
+        if (copyToNewFile(source, target))
+            return CompanyEntry{{}, name, true};
+        if (!QFileInfo::exists(target)) {
+            copyFailed(s, source, target);
+            return std::nullopt;
+        }
+        // another station took this name a moment ago: try the next free one
+    }
+}
+
+std::optional<CompanyEntry> addDemoCompany(Session &s)
+{
+    if (!checkRight(s, Module::SeznamAgend, Access::Add))
+        return std::nullopt;
+    ProgressScope working(s.progress, QStringLiteral("Vytvářím DEMO firmu\nprosím čekejte..."));
+    const QString source = templatePath(s, QStringLiteral("0003.res"));
+    if (templateMissing(s, source))
+        return std::nullopt;
+    const QString target = s.dataFolder + QStringLiteral("DEMO.MDB");
+    if (!copyToNewFile(source, target)) {
+        copyFailed(s, source, target);
+        return std::nullopt;
+    }
+    return CompanyEntry{QStringLiteral("DEMO - fiktivní firma"), QStringLiteral("DEMO.MDB"), false};
+}
+
+bool deleteCompany(Session &s, const CompanyEntry &entry)
+{
+    if (!checkRight(s, Module::SeznamAgend, Access::Delete))
+        return false;
+    if (isCurrent(s, entry)) {
+        s.prompter.information(QStringLiteral("Aktivní firmu nelze mazat."));
+        return false;
+    }
+    if (!s.prompter.question(QStringLiteral(
+            "Tato funkce nenávratně smaže vybranou firmu z disku! Před smazáním proto doporučujeme zálohu dat: stiskněte "
+            "NE, otevřete firmu (kterou chcete smazat) a zvolte Ostatní/Zálohování/Vytvoření zálohy.\n\n"
+            "Opravdu chcete pokračovat ?")))
+        return false;
+    QString typed;
+    if (!s.prompter.input(QStringLiteral("Potvrzení"),
+                          QStringLiteral("Pokud chcete opravdu smazat vybranou firmu, napište do políčka tento kontrolní "
+                                         "řetězec:\n\n")
+                              + kDeletePhrase,
+                          typed)
+        || typed.isEmpty())
+        return false;
+    if (typed.compare(kDeletePhrase, Qt::CaseInsensitive) != 0) {
+        s.prompter.warning(QStringLiteral("Kontrolní řetězec nebyl správně zadán, firma nebude smazána."));
+        return false;
+    }
+    // Unlike the file system here, the database must not vanish under a station that has it
+    // open: the exclusive lock on its marker fails while anyone holds it, and keeps others out
+    // while the file goes.
+    const QString path = s.companyPath(entry.databaseName());
+    FileLock marker;
+    if (marker.acquire(Database::markerPath(path), FileLock::Mode::Exclusive))
+        QFile::remove(path);
+    marker.release(true);
+    if (QFileInfo::exists(path)) {
+        s.prompter.error(QStringLiteral("Firmu se nepodařilo smazat, je pravděpodobně používána jiným uživatelem."));
+        return false;
+    }
+    return true;
+}
+
+bool openCompanyFromList(Session &s, const CompanyEntry &entry)
+{
+    s.companyName = entry.databaseName();
+    if (!openCompanyDatabase(s, s.companyName)) {
+        s.prompter.error(QStringLiteral("Při otevření firmy došlo k chybě, program bude ukončen."));
+        return false;
+    }
+    if (entry.nova) {
+        ProgressScope working(s.progress, QStringLiteral("\nprosím čekejte..."));
+        Transaction t(s.company);
+        if (s.company.exec(QStringLiteral("INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) "
+                                          "VALUES (:PrefixOzn, :Cislo, :PocetMist, :ModulOzn)"),
+                           {{QStringLiteral("PrefixOzn"), QStringLiteral("NB")},
+                            {QStringLiteral("Cislo"), 1},
+                            {QStringLiteral("PocetMist"), 5},
+                            {QStringLiteral("ModulOzn"), QStringLiteral("NB")}},
+                           QStringLiteral("CisRady"))
+            && s.company.exec(QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) VALUES (:IDHodnoty, :Hodnota, :Popis)"),
+                              {{QStringLiteral("IDHodnoty"), 1},
+                               {QStringLiteral("Hodnota"), QStringLiteral("<bez názvu>")},
+                               {QStringLiteral("Popis"), QStringLiteral("Firma - název")}},
+                              QStringLiteral("Nastaveni")))
+            t.commit();
+        s.companyTitle = QStringLiteral("<bez názvu>");
+    }
+    return true;
+}
+
+bool redirectDataFolder(Session &s, const DataFolderChooser &choose)
+{
+    if (!checkRight(s, Module::SeznamAgend, Access::Delete)
+        || !s.prompter.question(QStringLiteral(
+            "Upozornění: funkce \"přesměrování datové složky\" je určena pouze pro zkušené uživatele.\n\n"
+            "Opravdu chcete pokračovat a zadat nové umístění datové složky?")))
+        return false;
+    const QString local = s.programFolder + QStringLiteral("DATA/");
+    const std::optional<QString> chosen = choose(local);
+    if (!chosen)
+        return false;
+    const QString folder = Paths::withSlash(chosen->trimmed().replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
+        s.prompter.error(QStringLiteral("Chyba : nelze vytvořit adresář ") + folder);
+        return false;
+    }
+    const QString iniPath = Paths::findNoCase(s.programFolder, QStringLiteral("Run.ini"));
+    IniFile ini;
+    ini.load(iniPath);
+    ini.setValue(QStringLiteral("PATH"), QStringLiteral("DataPath"), folder);
+    if (!ini.save(iniPath)) {
+        s.prompter.error(QStringLiteral("Chyba : nelze zapsat soubor ") + iniPath);
+        return false;
+    }
+    s.prompter.information(QStringLiteral("Datová složka bude přesměrována až po opětovném spuštění.\n\n"
+                                          "Program se proto nyní ukončí."));
+    return true;
+}
+
+QString maintenanceToolPath(const Session &s) { return s.programFolder + QStringLiteral("compdb"); }
+
+bool confirmMaintenance(Session &s)
+{
+    if (!checkRight(s, Module::SeznamAgend, Access::Add)
+        || !s.prompter.question(QStringLiteral(
+            "Tato volba spustí externí nástroj \"Správa databází\" - je však nutné zabezpečit jedinečný přístup ke všem "
+            "databázím, tzn. ukončit program na všech stanicích v síti.\n\n"
+            "Je tato podmínka splněna (volba Ano zároveň ukončí program na této stanici) ?")))
+        return false;
+    if (!QFileInfo(maintenanceToolPath(s)).isExecutable()) {
+        s.prompter.warning(QStringLiteral("Program \"Správa databází\" není nainstalován - proveďte reinstalaci programu."));
+        return false;
+    }
+    return true;
+}
+
+bool runMaintenanceTool(Session &s)
+{
+    QProcess tool;
+    tool.setProgram(maintenanceToolPath(s));
+    tool.setArguments({QStringLiteral("--data-folder"), s.dataFolder});
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    QEventLoop loop;  // keeps the working window painted while the tool runs
+    QObject::connect(&tool, &QProcess::finished, &loop, &QEventLoop::quit);
+    ProgressScope working(s.progress, QStringLiteral("Správa databází\nprosím čekejte..."));
+    tool.start();
+    if (!tool.waitForStarted()) {
+        s.prompter.warning(QStringLiteral("Program \"Správa databází\" není nainstalován - proveďte reinstalaci programu."));
+        return false;
+    }
+    while (tool.state() != QProcess::NotRunning)
+        loop.exec();
+    s.progress.hide();
+    const QStringList lines = QString::fromUtf8(tool.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    s.prompter.report(QStringLiteral("Správa databází:"), lines);
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+struct Session;
+
+// One company of the data folder: a company database file with the name read from its settings.
+struct CompanyEntry {
+    QString nazev;       // company name (Nastaveni key 1)
+    QString soubor;      // file name in upper case, FIRMA1.MDB
+    bool nova = false;   // created in this list and not yet initialised
+    QString databaseName() const { return soubor.chopped(4); }  // FIRMA1: what LastDBName holds
+};
+
+inline const QString kDeletePhrase = QStringLiteral("GFSU MDKXKIOHTP HSBFPP LYNPC");
+
+// Every *.MDB of the data folder except Global.MDB (any case), sorted by name. The current
+// company takes the name shown on the status bar; the others are read through the auxiliary
+// connection, and a file that cannot be opened or queried is left out.
+QList<CompanyEntry> loadCompanyList(Session &s);
+// The "DEMO" button is offered only while the list has no DEMO.MDB.
+bool hasDemo(const QList<CompanyEntry> &list);
+
+// FIRMAn.MDB for the smallest n from 1 to 10000 not present in the folder; empty when none is free.
+QString newCompanyFileName(const QString &dataFolder);
+
+// "Přidat novou firmu": asks, copies the empty-company template under a free name. The new entry
+// (nova) on success; nullopt when refused, declined or failed (messages shown).
+std::optional<CompanyEntry> addNewCompany(Session &s);
+// "DEMO": copies the demonstration company to DEMO.MDB.
+std::optional<CompanyEntry> addDemoCompany(Session &s);
+// "Vyjmout": refuses the current company, asks, checks the typed phrase (any case), deletes the
+// file unless another station has it open. True when deleted.
+bool deleteCompany(Session &s, const CompanyEntry &entry);
+
+// "Otevřít": makes the entry the current company and initialises a new one (number series NB,
+// name "<bez názvu>"). False after the error "Při otevření firmy došlo k chybě, program bude
+// ukončen." — the caller ends the program.
+bool openCompanyFromList(Session &s, const CompanyEntry &entry);
+
+// The dialog "Umístění datové složky", given by the caller: the chosen folder (localFolder for the
+// local choice) or nullopt when cancelled.
+using DataFolderChooser = std::function<std::optional<QString>(const QString &localFolder)>;
+// Data-folder redirection: asks, lets the user choose, writes only DataPath to Run.ini and tells
+// that the program ends now. True when redirected: the caller ends the program at once, without
+// the exit sequence.
+bool redirectDataFolder(Session &s, const DataFolderChooser &choose);
+
+// "Opravit databáze": asks whether every station has ended the program and checks that compdb is
+// installed. True when the caller should run the exit sequence and then runMaintenanceTool.
+bool confirmMaintenance(Session &s);
+// Runs compdb on the data folder (after this station closed its databases) and shows its report.
+// False when it could not run or found a problem.
+bool runMaintenanceTool(Session &s);
+QString maintenanceToolPath(const Session &s);

@@ -1,0 +1,79 @@
+#include "TestSupport.h"
+#include "app/ui/DataFolderDialog.h"
+#include "app/ui/MainWindow.h"
+#include "core/Session.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+class TestStartupWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void networkFolderMustExist();
+    void localChoiceIsFixed();
+    void otherMenuHasEveryEntry();
+};
+
+static QRadioButton *radio(QWidget &w, const QString &text)
+{
+    for (QRadioButton *r : w.findChildren<QRadioButton *>())
+        if (r->text() == text)
+            return r;
+    return nullptr;
+}
+
+void TestStartupWindows::networkFolderMustExist()
+{
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    DataFolderDialog dlg("/opt/kvindal/DATA/", prompter);
+    radio(dlg, "síťové umístění *")->setChecked(true);
+    QLineEdit *path = dlg.findChildren<QLineEdit *>().last();
+    QVERIFY(path->isEnabled());
+    path->setText(dir.path() + "/chybi");
+    dlg.accept();
+    QCOMPARE(prompter.texts(), QStringList{"Složka " + dir.path() + "/chybi neexistuje! Zadejte platné umístění."});
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));  // still open
+    path->setText(dir.path());
+    dlg.accept();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.chosenFolder(), dir.path() + "/");
+}
+
+void TestStartupWindows::localChoiceIsFixed()
+{
+    ScriptedPrompter prompter;
+    DataFolderDialog dlg("/opt/kvindal/DATA/", prompter);
+    QVERIFY(radio(dlg, "lokální umístění")->isChecked());
+    QVERIFY(!dlg.findChildren<QLineEdit *>().last()->isEnabled());
+    QVERIFY(dlg.findChildren<QLineEdit *>().first()->isReadOnly());
+    dlg.accept();
+    QCOMPARE(dlg.chosenFolder(), QString("/opt/kvindal/DATA/"));
+}
+
+void TestStartupWindows::otherMenuHasEveryEntry()
+{
+    ScriptedPrompter prompter;
+    SilentProgress progress;
+    Session session(prompter, progress);
+    MainWindow w(session);
+    QMenu *menu = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->menu())
+            menu = b->menu();
+    QVERIFY(menu);
+    QStringList entries;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            entries << a->text();
+    QCOMPARE(entries, (QStringList{"Nastavení programu", "Seznam uživatelů", "Import dat",
+                                   "Přenos adresáře/ceníku na jiný PC", "Operace s ceníkem", "Zálohování",
+                                   "O aplikaci...", "Seznam firem"}));
+}
+
+QTEST_MAIN(TestStartupWindows)
+#include "tst_startupwindows.moc"

@@ -30,8 +30,12 @@ Result maintain(QSqlDatabase &db)
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
         return {false, QStringLiteral("nelze číst: ") + q.lastError().text()};
     QStringList findings;
-    while (q.next())
-        findings << q.value(0).toString();
+    while (q.next()) {
+        // One row may carry several findings, one per line, under a "*** in database main ***" heading.
+        for (const QString &line : q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("***")))
+                findings << line;
+    }
     q.finish();
     if (findings != QStringList{QStringLiteral("ok")}) {
         if (findings.size() > 3)

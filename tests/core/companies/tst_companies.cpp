@@ -1,0 +1,298 @@
+#include "TestSupport.h"
+#include "core/Session.h"
+#include "core/companies/CompanyList.h"
+#include "core/db/Database.h"
+#include "core/fs/FileLock.h"
+#include "core/ini/IniFile.h"
+
+#include <QtTest>
+
+namespace {
+const QString kDeleteQuestion = "Tato funkce nenávratně smaže vybranou firmu z disku! Před smazáním proto doporučujeme "
+                                "zálohu dat: stiskněte NE, otevřete firmu (kterou chcete smazat) a zvolte "
+                                "Ostatní/Zálohování/Vytvoření zálohy.\n\nOpravdu chcete pokračovat ?";
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+void setCompanyName(const QString &path, const QString &name)
+{
+    Database db("test");
+    QVERIFY(db.open(path));
+    QVERIFY(db.exec("INSERT INTO Nastaveni (IDHodnoty, Hodnota) VALUES (:IDHodnoty, :Hodnota)",
+                    {{"IDHodnoty", 1}, {"Hodnota", name}}));
+}
+} // namespace
+
+class TestCompanies : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void listsCompanyDatabasesOnly();
+    void newFileName_data();
+    void newFileName();
+    void newCompanyIsCreatedAndInitialised();
+    void addingRefusedOrDeclined_data();
+    void addingRefusedOrDeclined();
+    void demoCompany();
+    void deleteCompany_data();
+    void deleteCompany();
+    void companyInUseIsNotDeleted();
+    void redirectWritesOnlyDataPath();
+    void maintenanceTool();
+
+private:
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<SilentProgress> m_progress;
+    std::unique_ptr<Session> m_session;
+};
+
+void TestCompanies::init()
+{
+    m_session.reset();
+    m_folders = std::make_unique<TestFolders>();
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_progress = std::make_unique<SilentProgress>();
+    m_session = std::make_unique<Session>(*m_prompter, *m_progress);
+    m_session->programFolder = m_folders->programFolder();
+    m_session->dataFolder = m_folders->dataFolder();
+    m_session->lockFolder = m_session->dataFolder + "LOCK/";
+    QDir().mkpath(m_session->lockFolder);
+    m_session->companyName = "DEMO";
+    m_session->companyTitle = "Beta a.s.";
+}
+
+void TestCompanies::listsCompanyDatabasesOnly()
+{
+    m_folders->installTemplate("0002.res", "global.mdb");
+    m_folders->installTemplate("0003.res", "DEMO.MDB");
+    setCompanyName(m_folders->installTemplate("0001.res", "firma1.mdb"), "Alfa s.r.o.");
+    m_folders->installTemplate("0001.res", "FIRMA2.MDB");            // no name yet
+    writeFile(m_folders->dataFolder() + "X.MDB", QByteArray(8192, 'x'));  // not a database
+    {
+        Database other("other");  // a database without company settings
+        writeFile(m_folders->dataFolder() + "Y.MDB", {});
+        QVERIFY(other.open(m_folders->dataFolder() + "Y.MDB"));
+        QVERIFY(other.exec("CREATE TABLE T (ID INTEGER)"));
+    }
+    writeFile(m_folders->dataFolder() + "poznamky.txt", "x");
+
+    const QList<CompanyEntry> list = loadCompanyList(*m_session);
+    QStringList files, names;
+    for (const CompanyEntry &e : list) {
+        files << e.soubor;
+        names << e.nazev;
+        QVERIFY(!e.nova);
+    }
+    // The current company takes the name of the status bar, not the one in its file.
+    QCOMPARE(files, QStringList({"FIRMA2.MDB", "FIRMA1.MDB", "DEMO.MDB"}));
+    QCOMPARE(names, QStringList({"", "Alfa s.r.o.", "Beta a.s."}));
+    QVERIFY(hasDemo(list));
+    QVERIFY(!m_session->aux.isOpen());
+    QCOMPARE(m_progress->shown, QStringList{"Načítám seznam firem\nprosím čekejte..."});
+    QVERIFY(!m_progress->visible);
+}
+
+void TestCompanies::newFileName_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("empty folder") << QStringList() << "FIRMA1.MDB";
+    QTest::newRow("gap") << QStringList{"FIRMA1.MDB", "FIRMA3.MDB"} << "FIRMA2.MDB";
+    QTest::newRow("lower case taken") << QStringList{"firma1.mdb", "Firma2.Mdb"} << "FIRMA3.MDB";
+    QTest::newRow("other names ignored") << QStringList{"FIRMA.MDB", "FIRMA01.MDB"} << "FIRMA1.MDB";
+}
+
+void TestCompanies::newFileName()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, chosen);
+    for (const QString &f : present)
+        writeFile(m_folders->dataFolder() + f, "x");
+    QCOMPARE(newCompanyFileName(m_folders->dataFolder()), chosen);
+}
+
+void TestCompanies::newCompanyIsCreatedAndInitialised()
+{
+    m_folders->installTemplate("0002.res", "Global.MDB");
+    m_folders->installTemplate("0001.res", "FIRMA1.MDB");
+    m_folders->installTemplate("0001.res", "FIRMA3.MDB");
+    m_prompter->answers = {true};
+    const std::optional<CompanyEntry> e = addNewCompany(*m_session);
+    QVERIFY(e);
+    QCOMPARE(e->soubor, QString("FIRMA2.MDB"));
+    QVERIFY(e->nova);
+    QCOMPARE(m_prompter->texts(), QStringList{"Tato funkce přidá novou firmu. Chcete pokračovat ?"});
+    QCOMPARE(m_progress->shown.last(), QString("Vytvářím novou firmu\nprosím čekejte..."));
+
+    QVERIFY(openCompanyFromList(*m_session, *e));
+    QCOMPARE(m_session->companyName, QString("FIRMA2"));
+    QCOMPARE(m_session->companyTitle, QString("<bez názvu>"));
+    QSqlQuery q = m_session->company.query("SELECT PrefixOzn, Cislo, PocetMist, ModulOzn FROM CisRady");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("NB"));
+    QCOMPARE(q.value(1).toInt(), 1);
+    QCOMPARE(q.value(2).toInt(), 5);
+    QCOMPARE(q.value(3).toString(), QString("NB"));
+    QVERIFY(!q.next());
+    QCOMPARE(m_session->company.scalar("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1").toString(), QString("<bez názvu>"));
+    QCOMPARE(m_session->company.scalar("SELECT Popis FROM Nastaveni WHERE IDHodnoty = 1").toString(), QString("Firma - název"));
+
+    // Listed again it is an ordinary company, and opening it adds nothing.
+    const QList<CompanyEntry> list = loadCompanyList(*m_session);
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.last().soubor, QString("FIRMA2.MDB"));
+    QVERIFY(!list.last().nova);
+    QVERIFY(openCompanyFromList(*m_session, list.last()));
+    QCOMPARE(m_session->company.scalar("SELECT COUNT(*) FROM CisRady").toInt(), 1);
+    QCOMPARE(m_session->company.scalar("SELECT COUNT(*) FROM Nastaveni WHERE IDHodnoty = 1").toInt(), 1);
+}
+
+void TestCompanies::addingRefusedOrDeclined_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("removeTemplate");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-only list") << 2 << true << false << kRefusalText;
+    QTest::newRow("declined") << 1 << false << false << "Tato funkce přidá novou firmu. Chcete pokračovat ?";
+    QTest::newRow("template missing") << 0 << true << true << "Nebyl nalezen zdrojový soubor <program>Res/0001.res Proveďte reinstalaci programu!";
+}
+
+void TestCompanies::addingRefusedOrDeclined()
+{
+    QFETCH(int, level);
+    QFETCH(bool, answer);
+    QFETCH(bool, removeTemplate);
+    QFETCH(QString, message);
+    m_session->user.graded[size_t(Module::SeznamAgend)] = level;
+    if (removeTemplate)
+        QVERIFY(QFile::remove(m_session->programFolder + "Res/0001.res"));
+    m_prompter->answers = {answer};
+    QVERIFY(!addNewCompany(*m_session));
+    QCOMPARE(m_prompter->last(), message.replace("<program>", m_session->programFolder));
+    QVERIFY(QDir(m_session->dataFolder).entryList({"*.MDB"}).isEmpty());
+}
+
+void TestCompanies::demoCompany()
+{
+    const std::optional<CompanyEntry> e = addDemoCompany(*m_session);
+    QVERIFY(e);
+    QCOMPARE(e->nazev, QString("DEMO - fiktivní firma"));
+    QCOMPARE(e->soubor, QString("DEMO.MDB"));
+    QVERIFY(!e->nova);
+    QVERIFY(QFile::exists(m_session->dataFolder + "DEMO.MDB"));
+    // An existing file is never overwritten.
+    QVERIFY(!addDemoCompany(*m_session));
+    QVERIFY(m_prompter->last().startsWith("Při kopírování souboru "));
+}
+
+void TestCompanies::deleteCompany_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("typed");  // null: the input box is cancelled
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("message");
+    const QString wrong = "Kontrolní řetězec nebyl správně zadán, firma nebude smazána.";
+    QTest::newRow("phrase") << "FIRMA1.MDB" << true << kDeletePhrase << true << kDeleteQuestion;
+    QTest::newRow("phrase in lower case") << "FIRMA1.MDB" << true << kDeletePhrase.toLower() << true << kDeleteQuestion;
+    QTest::newRow("other text") << "FIRMA1.MDB" << true << "GFSU MDKXKIOHTP" << false << wrong;
+    QTest::newRow("empty input") << "FIRMA1.MDB" << true << "" << false << kDeleteQuestion;
+    QTest::newRow("cancelled input") << "FIRMA1.MDB" << true << QString() << false << kDeleteQuestion;
+    QTest::newRow("declined") << "FIRMA1.MDB" << false << kDeletePhrase << false << kDeleteQuestion;
+    QTest::newRow("active company") << "DEMO.MDB" << true << kDeletePhrase << false << "Aktivní firmu nelze mazat.";
+}
+
+void TestCompanies::deleteCompany()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, answer);
+    QFETCH(QString, typed);
+    QFETCH(bool, deleted);
+    QFETCH(QString, message);
+    m_folders->installTemplate("0003.res", "DEMO.MDB");
+    m_folders->installTemplate("0001.res", "firma1.mdb");
+    m_prompter->answers = {answer};
+    if (!typed.isNull())
+        m_prompter->inputs = {typed};
+    QCOMPARE(::deleteCompany(*m_session, CompanyEntry{"", file, false}), deleted);
+    QCOMPARE(m_prompter->last(), message);
+    QCOMPARE(QFile::exists(m_session->dataFolder + "firma1.mdb"), !(deleted && file == "FIRMA1.MDB"));
+    QVERIFY(QFile::exists(m_session->dataFolder + "DEMO.MDB"));
+    QVERIFY(!QFile::exists(m_session->dataFolder + "firma1.ldb"));
+}
+
+void TestCompanies::companyInUseIsNotDeleted()
+{
+    const QString path = m_folders->installTemplate("0001.res", "FIRMA1.MDB");
+    Database station("station");  // another station's connection holds the marker
+    QVERIFY(station.open(path));
+    m_prompter->answers = {true};
+    m_prompter->inputs = {kDeletePhrase};
+    QVERIFY(!::deleteCompany(*m_session, CompanyEntry{"", "FIRMA1.MDB", false}));
+    QCOMPARE(m_prompter->last(), QString("Firmu se nepodařilo smazat, je pravděpodobně používána jiným uživatelem."));
+    QVERIFY(QFile::exists(path));
+
+    m_session->user.graded[size_t(Module::SeznamAgend)] = 1;
+    m_prompter->messages.clear();
+    QVERIFY(!::deleteCompany(*m_session, CompanyEntry{"", "FIRMA1.MDB", false}));
+    QCOMPARE(m_prompter->texts(), QStringList{kRefusalText});
+}
+
+void TestCompanies::redirectWritesOnlyDataPath()
+{
+    writeFile(m_session->programFolder + "Run.ini", "[PATH]\r\nDataPath=/old/\r\n[CONFIG]\r\nLastDBName=FIRMA7\r\n");
+    QString offered;
+    const auto chooseLocal = [&](const QString &local) -> std::optional<QString> {
+        offered = local;
+        return local;
+    };
+    m_prompter->answers = {false};
+    QVERIFY(!redirectDataFolder(*m_session, chooseLocal));
+    QVERIFY(offered.isEmpty());
+
+    m_prompter->answers = {true};
+    QVERIFY(redirectDataFolder(*m_session, chooseLocal));
+    QCOMPARE(offered, m_session->programFolder + "DATA/");
+    QVERIFY(QFileInfo(offered).isDir());
+    IniFile ini;
+    QVERIFY(ini.load(m_session->programFolder + "Run.ini"));
+    QCOMPARE(ini.value("PATH", "DataPath"), offered);
+    QCOMPARE(ini.value("CONFIG", "LastDBName"), QString("FIRMA7"));
+    QCOMPARE(m_prompter->last(),
+             QString("Datová složka bude přesměrována až po opětovném spuštění.\n\nProgram se proto nyní ukončí."));
+}
+
+void TestCompanies::maintenanceTool()
+{
+    const QString question = "Tato volba spustí externí nástroj \"Správa databází\" - je však nutné zabezpečit "
+                             "jedinečný přístup ke všem databázím, tzn. ukončit program na všech stanicích v síti.\n\n"
+                             "Je tato podmínka splněna (volba Ano zároveň ukončí program na této stanici) ?";
+    m_prompter->answers = {true};
+    QVERIFY(!confirmMaintenance(*m_session));
+    QCOMPARE(m_prompter->texts(),
+             QStringList({question, "Program \"Správa databází\" není nainstalován - proveďte reinstalaci programu."}));
+
+    QVERIFY(QFile::copy(KVINDAL_PROGRAM_DIR "/compdb", maintenanceToolPath(*m_session)));
+    QFile::setPermissions(maintenanceToolPath(*m_session), QFile::ReadOwner | QFile::ExeOwner);
+    m_prompter->messages.clear();
+    m_prompter->answers = {true};
+    QVERIFY(confirmMaintenance(*m_session));
+
+    m_folders->installTemplate("0002.res", "Global.MDB");
+    m_folders->installTemplate("0003.res", "DEMO.MDB");
+    m_prompter->messages.clear();
+    QVERIFY(runMaintenanceTool(*m_session));
+    QCOMPARE(m_prompter->texts(),
+             QStringList{"Správa databází:\nDEMO.MDB: v pořádku, zkomprimováno\nGlobal.MDB: v pořádku, zkomprimováno"});
+}
+
+QTEST_GUILESS_MAIN(TestCompanies)
+#include "tst_companies.moc"

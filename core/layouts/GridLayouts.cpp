@@ -1,5 +1,6 @@
 #include "core/layouts/GridLayouts.h"
 #include "core/Session.h"
+#include "core/settings/Settings.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -41,7 +42,7 @@ GridColumn marker(const char *field, const char *title)
 
 GridCatalogue offerList()
 {
-    return {MemoKey::NabidkyGrid, true, {},
+    return {MemoKey::NabidkyGrid, {},
             {
                 col("Doklad", "Doklad", S, 77),
                 col("AdrNazev", "Název firmy", S, 190),
@@ -58,7 +59,7 @@ GridCatalogue offerList()
 
 GridCatalogue addressBook()
 {
-    return {MemoKey::AdresarGrid, true, {},
+    return {MemoKey::AdresarGrid, {},
             {
                 col("Nazev", "Název", S, 205),
                 col("Ulice", "Ulice", S, 170),
@@ -76,7 +77,7 @@ GridCatalogue addressBook()
 
 GridCatalogue offerItems()
 {
-    return {MemoKey::PolozkyGrid, false,
+    return {MemoKey::PolozkyGrid,
             {marker("Empty1", "C"), marker("Empty2", "N"), marker("Empty3", "I")},
             {
                 col("Popis", "Popis", S, 261),
@@ -103,7 +104,7 @@ GridCatalogue offerItems()
 
 GridCatalogue priceGroups()
 {
-    return {MemoKey::CenikSkupinyGrid, true, {},
+    return {MemoKey::CenikSkupinyGrid, {},
             {
                 col("Nazev", "Název", S, 120),
                 col("Kod", "Kód", S, 64),
@@ -112,7 +113,7 @@ GridCatalogue priceGroups()
 
 GridCatalogue priceItems()
 {
-    return {MemoKey::CenikGrid, true, {},
+    return {MemoKey::CenikGrid, {},
             {
                 col("Popis", "Popis", S, 301),
                 col("Katalog", "Katalog", S, 122),
@@ -208,6 +209,8 @@ void storeLayout(Session &session, Grid grid, const Layout &layout)
 {
     session.userSettings.memo[gridCatalogue(grid).memoKey] = formatLayout(layout);
 }
+
+bool remembersSort(Grid grid) { return sortFieldOf(grid) != nullptr; }
 
 QString storedSortField(const Session &session, Grid grid)
 {

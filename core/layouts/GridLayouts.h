@@ -21,7 +21,6 @@ struct GridColumn {
 // Every column a grid can show.
 struct GridCatalogue {
     int memoKey;             // UzivMemo key of the layout
-    bool remembersSort;      // the grid keeps a sort field in the company user store
     QList<GridColumn> fixed; // leading columns outside the layout
     QList<GridColumn> columns;
 };
@@ -49,8 +48,9 @@ QList<GridColumn> arrangeColumns(Grid grid, const Layout &layout);
 int sortColumnIndex(const QList<GridColumn> &columns, const QString &sortField);
 
 // The current user's layout and sort field in the session's user settings, which are read when a
-// company is opened and written back at exit. Grids without a sort field read "" and keep none.
+// company is opened and written back at exit. The offer items keep no sort field: it reads "".
 Layout storedLayout(const Session &session, Grid grid);
 void storeLayout(Session &session, Grid grid, const Layout &layout);
+bool remembersSort(Grid grid);
 QString storedSortField(const Session &session, Grid grid);
 void storeSortField(Session &session, Grid grid, const QString &field);  // kept upper case

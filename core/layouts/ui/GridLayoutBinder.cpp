@@ -19,7 +19,7 @@ GridLayoutBinder::GridLayoutBinder(Session &session, QTableView *view, Grid grid
     QHeaderView *header = view->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
-    header->setSortIndicatorShown(gridCatalogue(grid).remembersSort);
+    header->setSortIndicatorShown(remembersSort(grid));
     // The style's minimum is wider than the marker columns.
     int narrowest = header->minimumSectionSize();
     for (const QList<GridColumn> *list : {&gridCatalogue(grid).fixed, &gridCatalogue(grid).columns})
@@ -36,15 +36,14 @@ GridLayoutBinder::GridLayoutBinder(Session &session, QTableView *view, Grid grid
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &GridLayoutBinder::apply);
     connect(header, &QHeaderView::sectionClicked, this, &GridLayoutBinder::sectionClicked);
     connect(header, &QHeaderView::sectionMoved, this, &GridLayoutBinder::sectionMoved);
+    connect(header, &QHeaderView::sectionResized, this, &GridLayoutBinder::capture);
     apply();
 }
 
 GridLayoutBinder::~GridLayoutBinder()
 {
-    if (m_view)
-        save();
-    if (m_footer && !m_footer->parent())
-        delete m_footer;
+    save();
+    delete m_footer;  // it paints from this binder's model
 }
 
 QAbstractProxyModel *GridLayoutBinder::model() const { return m_model; }
@@ -114,7 +113,7 @@ void GridLayoutBinder::apply()
 
 void GridLayoutBinder::showSortIndicator()
 {
-    if (!m_view || !gridCatalogue(m_grid).remembersSort)
+    if (!m_view || !remembersSort(m_grid))
         return;
     const int column = m_sortField.isEmpty() ? -1 : m_model->columnOf(m_sortField);
     m_view->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
@@ -124,7 +123,7 @@ void GridLayoutBinder::sectionClicked(int column)
 {
     const GridColumn *c = m_model->columnInfo(column);
     const bool sortable = c && c->sortable;
-    if (sortable && gridCatalogue(m_grid).remembersSort)
+    if (sortable && remembersSort(m_grid))
         m_sortField = c->field.toUpper();
     // The header turned its indicator on the click; always ascending, only on the sort field.
     showSortIndicator();
@@ -136,14 +135,12 @@ void GridLayoutBinder::sectionMoved()
 {
     if (m_applying || !m_view)
         return;
+    capture();
     // The marker columns stay in front.
     int expected = 0;
     for (const GridColumn &c : gridCatalogue(m_grid).fixed) {
         const int column = m_model->columnOf(c.field);
-        if (column < 0)
-            continue;
-        if (m_view->horizontalHeader()->visualIndex(column) != expected++) {
-            capture();
+        if (column >= 0 && m_view->horizontalHeader()->visualIndex(column) != expected++) {
             apply();
             return;
         }

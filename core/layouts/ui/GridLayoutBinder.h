@@ -20,8 +20,7 @@ struct Session;
 // The source model names its columns by their horizontal header text (SQL models give the field
 // names); columns outside the catalogue are hidden. The view shows model() (rows and columns as
 // in the source). The layout and the sort field are taken from the session's user settings on
-// construction and put back by save(), which the destructor calls while the view still exists
-// (keep the binder as a member of the list window); the settings write them at exit.
+// construction and put back by save() and on destruction; the settings write them at exit.
 class GridLayoutBinder : public QObject
 {
     Q_OBJECT

@@ -21,7 +21,7 @@ private slots:
     void cleanup();
     void restoresStoredLayout();
     void keepsArrangementAcrossReloadAndSaves();
-    void sortsOnlyBySortableTitles();
+    void sortsBySortableTitlesAndRemembers();
     void rememberedSortField_data();
     void rememberedSortField();
     void purchasePricesBlank();
@@ -89,16 +89,13 @@ QStringList TestGridLayoutBinder::shownFields() const
 
 int TestGridLayoutBinder::widthOf(const QString &field) const
 {
-    return m_view->horizontalHeader()->sectionSize(kOfferFields.contains(field) ? int(kOfferFields.indexOf(field)) : -1);
+    return m_view->horizontalHeader()->sectionSize(kOfferFields.indexOf(field));
 }
 
 void TestGridLayoutBinder::clickTitle(const QString &field)
 {
     QHeaderView *h = m_view->horizontalHeader();
-    int column = -1;
-    for (int c = 0; c < m_model.columnCount(); ++c)
-        if (m_model.headerData(c, Qt::Horizontal).toString() == field)
-            column = c;
+    const int column = kOfferFields.indexOf(field);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 4, h->height() / 2));
 }
 
@@ -153,7 +150,7 @@ void TestGridLayoutBinder::keepsArrangementAcrossReloadAndSaves()
     QCOMPARE(other.layout().first().field, QString("Doklad"));
 }
 
-void TestGridLayoutBinder::sortsOnlyBySortableTitles()
+void TestGridLayoutBinder::sortsBySortableTitlesAndRemembers()
 {
     fill(kOfferFields);
     m_window->show();
@@ -174,8 +171,12 @@ void TestGridLayoutBinder::sortsOnlyBySortableTitles()
     QCOMPARE(h->sortIndicatorSection(), int(kOfferFields.indexOf("AdrNazev")));
     QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
 
+    // The window may go before the binder: what the user did is still kept.
+    m_view->horizontalHeader()->resizeSection(kOfferFields.indexOf("Vytvoril"), 99);
+    m_window.reset();
     binder.reset();
     QCOMPARE(storedSortField(*m_session, Grid::OfferList), QString("ADRNAZEV"));
+    QCOMPARE(storedLayout(*m_session, Grid::OfferList).last(), (LayoutEntry{"Vytvoril", 99}));
 }
 
 void TestGridLayoutBinder::rememberedSortField_data()

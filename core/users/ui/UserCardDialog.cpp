@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,34 +70,44 @@ UserCardDialog::UserCardDialog(Session &session, const UserRecord &record, QWidg
     m_phone = textField(this, 50, u.telefon);
     m_email = textField(this, 50, u.email);
 
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Jméno uživatele"), m_name);
-    form->addRow(QStringLiteral("Název profilu"), m_profile);
-    form->addRow(QStringLiteral("Heslo"), m_password);
-    form->addRow(QStringLiteral("Potvrzení hesla"), m_confirm);
-    form->addRow(QStringLiteral("ID uživatele"), m_uzivId);
-    form->addRow(QStringLiteral("Telefon"), m_phone);
-    form->addRow(QStringLiteral("E-mail"), m_email);
+    auto *fields = new QGridLayout;
+    const auto field = [&](int row, int column, const QString &label, QWidget *w) {
+        fields->addWidget(new QLabel(label, this), row, column * 2);
+        fields->addWidget(w, row, column * 2 + 1);
+    };
+    field(0, 0, QStringLiteral("Jméno uživatele"), m_name);
+    field(1, 0, QStringLiteral("Název profilu"), m_profile);
+    field(2, 0, QStringLiteral("Heslo"), m_password);
+    field(3, 0, QStringLiteral("Potvrzení hesla"), m_confirm);
+    field(0, 1, QStringLiteral("ID uživatele"), m_uzivId);
+    field(1, 1, QStringLiteral("Telefon"), m_phone);
+    field(2, 1, QStringLiteral("E-mail"), m_email);
 
+    // Graded rights on the left, the yes/no rights on the right.
     auto *rights = new QGroupBox(QStringLiteral("Přístupová práva"), this);
-    auto *grid = new QGridLayout(rights);
+    auto *graded = new QGridLayout;
     for (int i = 0; i < kModuleCount; ++i) {
         m_graded[i] = new QComboBox(rights);
         m_graded[i]->addItems(gradedRightTexts());
         m_graded[i]->setCurrentIndex(u.graded[i]);
-        grid->addWidget(new QLabel(QString::fromUtf8(kGradedLabels[i]), rights), i, 0);
-        grid->addWidget(m_graded[i], i, 1);
+        graded->addWidget(new QLabel(QString::fromUtf8(kGradedLabels[i]), rights), i, 0);
+        graded->addWidget(m_graded[i], i, 1);
     }
-    int row = kModuleCount;
+    graded->setRowStretch(kModuleCount, 1);
+    auto *checks = new QVBoxLayout;
     for (int i = 0; i < kPermissionCount; ++i) {
         m_checks[i] = new QCheckBox(QString::fromUtf8(kCheckLabels[i]), rights);
         m_checks[i]->setChecked(u.yesNo[i]);
-        grid->addWidget(m_checks[i], row++, 0, 1, 2);
+        checks->addWidget(m_checks[i]);
         if (Permission(i) == Permission::VsechnyNabidky) {
             m_prefilter = new QPushButton(QStringLiteral("Pre-filtr seznamu nabídek"), rights);
-            grid->addWidget(m_prefilter, row++, 0, 1, 1, Qt::AlignLeft);
+            checks->addWidget(m_prefilter, 0, Qt::AlignLeft);
         }
     }
+    auto *rightsLayout = new QHBoxLayout(rights);
+    rightsLayout->addLayout(graded);
+    rightsLayout->addSpacing(16);
+    rightsLayout->addLayout(checks);
     connect(m_checks[size_t(Permission::VsechnyNabidky)], &QCheckBox::toggled, this, &UserCardDialog::updateEnabled);
     connect(m_prefilter, &QPushButton::clicked, this, &UserCardDialog::editPrefilter);
 
@@ -122,7 +131,7 @@ UserCardDialog::UserCardDialog(Session &session, const UserRecord &record, QWidg
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(fields);
     layout->addWidget(rights);
     layout->addLayout(startRow);
     layout->addWidget(buttons);

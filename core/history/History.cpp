@@ -11,12 +11,6 @@
 #include <QSqlRecord>
 
 namespace {
-QVariant companySetting(Session &s, int key)
-{
-    return s.company.scalar(QStringLiteral("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = :IDHodnoty ORDER BY ID"),
-                            {{QStringLiteral("IDHodnoty"), key}});
-}
-
 QJsonValue toJson(const QVariant &v)
 {
     if (v.isNull())
@@ -41,19 +35,6 @@ QVariant TableCopy::value(qsizetype row, const QString &column) const
     if (c < 0 || row < 0 || row >= rows.size() || c >= rows[row].size())
         return {};
     return rows[row][c];
-}
-
-HistoryLevel historyLevel(Session &s)
-{
-    bool ok = false;
-    const int level = companySetting(s, 19).toString().trimmed().toInt(&ok);
-    return ok && level >= 0 && level <= 2 ? HistoryLevel(level) : HistoryLevel::Detailed;
-}
-
-QString currencySymbol(Session &s)
-{
-    const QVariant v = companySetting(s, 18);
-    return v.isNull() ? QStringLiteral("Kč") : v.toString();
 }
 
 QString offerStateText(int state)
@@ -151,14 +132,14 @@ bool recordAction(Session &s, ActionType type, int offerId, const QString &descr
 
 bool writeOfferHistory(Session &s, int offerId, bool isNew)
 {
-    const HistoryLevel level = historyLevel(s);
+    const auto level = HistoryLevel(s.settings.urovenHistorie);
     if (level == HistoryLevel::Off)
         return true;
     const OfferCopy copy = takeOfferCopy(s, offerId);
     const QString summary = QStringLiteral("Stav: %1, Celkem s DPH: %2 %3")
                                 .arg(offerStateText(copy.header.value(0, QStringLiteral("IDStav")).toInt()),
                                      amountText(copy.header.value(0, QStringLiteral("Celkem")).toDouble()),
-                                     currencySymbol(s))
+                                     s.settings.symbolMeny)
                                 .trimmed();
     const bool detailed = level == HistoryLevel::Detailed;
     return recordAction(s, isNew ? ActionType::Added : ActionType::Changed, offerId, summary,

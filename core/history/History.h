@@ -46,10 +46,6 @@ struct HistoryEntry {
     QString description;
 };
 
-// Company setting key 19; 2 when missing or not one of 0, 1, 2.
-HistoryLevel historyLevel(Session &s);
-// Company setting key 18, "Kč" when missing.
-QString currencySymbol(Session &s);
 // Offer state 0..6 as shown ("rozpracovaná (zatím neodeslaná)" …); empty for another value.
 QString offerStateText(int state);
 // An amount as the offer shows it: two decimals in the locale's notation.
@@ -65,9 +61,10 @@ TableCopy copyFromText(const QString &text);
 bool recordAction(Session &s, ActionType type, int offerId, const QString &description,
                   const QString &headerCopy = {}, const QString &itemsCopy = {});
 // Called by the offer card once the offer, its items and its documents are saved. isNew: the
-// offer was saved for the first time (also when made by copying another). Writes nothing at
-// level 0, the entry without copies at level 1, with both copies at level 2. The summary line is
-// "Stav: <state>, Celkem s DPH: <Celkem> <currency>" from the saved row. False only when the
+// offer was saved for the first time (also when made by copying another). The level is the
+// company setting loaded in the session (key 19): nothing at 0, the entry without copies at 1,
+// with both copies at 2. The summary line is "Stav: <state>, Celkem s DPH: <Celkem> <currency>"
+// from the saved row and the currency symbol of the settings (key 18). False only when the
 // insert failed (the offer stays saved).
 bool writeOfferHistory(Session &s, int offerId, bool isNew);
 

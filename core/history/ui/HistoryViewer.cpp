@@ -1,7 +1,7 @@
 #include "core/history/ui/HistoryViewer.h"
 
-#include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/users/Users.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -54,7 +54,7 @@ QTableWidget *grid(const QStringList &titles, QWidget *parent)
 } // namespace
 
 HistoryViewer::HistoryViewer(Session &s, int offerId, QWidget *parent)
-    : QDialog(parent), m_session(s), m_entries(historyEntries(s, offerId)), m_currency(currencySymbol(s))
+    : QDialog(parent), m_session(s), m_entries(historyEntries(s, offerId)), m_currency(s.settings.symbolMeny)
 {
     setWindowTitle(QStringLiteral("Historie akcí"));
     resize(820, 720);
@@ -231,13 +231,8 @@ void HistoryViewer::applyPurchasePrices()
 
 void HistoryViewer::togglePurchasePrices()
 {
-    Session &s = m_session;
-    if (!s.user.has(Permission::NakupniCeny))
-        s.showPurchasePrices = false;
-    else if (s.prompter.question(s.showPurchasePrices ? QStringLiteral("Opravdu chcete vypnout zobrazování nákupních cen a zisku ?")
-                                                      : QStringLiteral("Opravdu chcete zapnout zobrazování nákupních cen a zisku ?")))
-        s.showPurchasePrices = !s.showPurchasePrices;
-    applyPurchasePrices();
+    if (::togglePurchasePrices(m_session))
+        applyPurchasePrices();
 }
 
 void openHistoryViewer(Session &s, int offerId, QWidget *parent)

@@ -30,7 +30,7 @@ private slots:
     void viewerPurchaseTotals();
 
 private:
-    void setLevel(const QVariant &level);
+    void setLevel(int level) { m_s->settings.urovenHistorie = level; }
     std::unique_ptr<TestFolders> m_folders;
     ScriptedPrompter m_prompter;
     SilentProgress m_progress;
@@ -49,29 +49,19 @@ void TestHistory::init()
     m_s->user.jmeno = "Eva Malá";
 }
 
-void TestHistory::setLevel(const QVariant &level)
-{
-    QVERIFY(m_s->company.exec("DELETE FROM Nastaveni WHERE IDHodnoty = 19"));
-    if (level.isValid())
-        QVERIFY(m_s->company.exec("INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (19, :Popis, :Hodnota)",
-                                  {{"Popis", "Hisotire akcí - úroveň logování"}, {"Hodnota", level}}));
-}
-
 void TestHistory::levels_data()
 {
-    QTest::addColumn<QVariant>("level");
+    QTest::addColumn<int>("level");
     QTest::addColumn<bool>("written");
     QTest::addColumn<bool>("copies");
-    QTest::newRow("0 off") << QVariant("0") << false << false;
-    QTest::newRow("1 basic") << QVariant("1") << true << false;
-    QTest::newRow("2 detailed") << QVariant("2") << true << true;
-    QTest::newRow("missing: detailed") << QVariant() << true << true;
-    QTest::newRow("not a number: detailed") << QVariant("x") << true << true;
+    QTest::newRow("0 off") << 0 << false << false;
+    QTest::newRow("1 basic") << 1 << true << false;
+    QTest::newRow("2 detailed") << 2 << true << true;
 }
 
 void TestHistory::levels()
 {
-    QFETCH(QVariant, level);
+    QFETCH(int, level);
     QFETCH(bool, written);
     QFETCH(bool, copies);
     setLevel(level);
@@ -110,9 +100,9 @@ void TestHistory::levels()
 
 void TestHistory::loweredLevelKeepsEarlierCopies()
 {
-    setLevel("2");
+    setLevel(2);
     QVERIFY(writeOfferHistory(*m_s, 1, true));
-    setLevel("1");
+    setLevel(1);
     QVERIFY(writeOfferHistory(*m_s, 1, false));
     const QList<HistoryEntry> entries = historyEntries(*m_s, 1);
     QCOMPARE(entries.size(), 2);
@@ -186,7 +176,7 @@ void TestHistory::copyKeepsEveryColumnAndRow()
     QCOMPARE(original.header.columns.size(), m_s->company.query("SELECT * FROM Nabidky").record().count());
     QVERIFY(sameValue(original.header.value(0, column), value));
 
-    setLevel("2");
+    setLevel(2);
     QVERIFY(writeOfferHistory(*m_s, 1, false));
     const OfferCopy restored = loadCopies(*m_s, historyEntries(*m_s, 1).last().id);
     compareCopies(restored.header, original.header);
@@ -208,9 +198,9 @@ void TestHistory::failedInsertReportsAkce()
 
 void TestHistory::viewerListsEntriesAndPreviewsCopies()
 {
-    setLevel("1");
+    setLevel(1);
     QVERIFY(writeOfferHistory(*m_s, 1, true));
-    setLevel("2");
+    setLevel(2);
     QVERIFY(writeOfferHistory(*m_s, 1, false));
     const HistoryEntry last = historyEntries(*m_s, 1).last();
 

@@ -267,11 +267,6 @@ QString issuerContactLine(Database &global, int uzivId)
     return line;
 }
 
-void initPurchasePrices(Session &s, bool hideByDefault)
-{
-    s.showPurchasePrices = !hideByDefault && s.user.has(Permission::NakupniCeny);
-}
-
 bool togglePurchasePrices(Session &s)
 {
     if (!s.user.has(Permission::NakupniCeny)) {

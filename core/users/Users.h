@@ -70,9 +70,7 @@ bool deleteUser(Session &s, qint64 id);
 // Issuer contact line of printed offers: name, " tel. " phone, "  " e-mail; empty for no user.
 QString issuerContactLine(Database &global, int uzivId);
 
-// At company opening: purchase prices shown unless the user's setting hides them (user key 22),
-// and never without the right NakupniCeny_AR.
-void initPurchasePrices(Session &s, bool hideByDefault);
-// Ctrl+Q: asks and flips the flag on Yes; without the right the prices stay hidden and nothing is
-// asked. True when the flag changed (the caller re-applies it to the open windows).
+// Ctrl+Q: asks and flips the purchase-price visibility on Yes; without the right NakupniCeny_AR the
+// prices are forced hidden and nothing is asked. True when the flag changed (the caller re-applies
+// it to the open windows). The flag is set at company opening by loadCompanySettings.
 bool togglePurchasePrices(Session &s);

@@ -411,33 +411,30 @@ void TestUsers::issuerContactLine()
 void TestUsers::purchasePrices_data()
 {
     QTest::addColumn<bool>("right");
-    QTest::addColumn<bool>("hideByDefault");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("question");  // empty: Ctrl+Q asks nothing
     QTest::addColumn<bool>("shownAfter");
     const QString off = "Opravdu chcete vypnout zobrazování nákupních cen a zisku ?";
     const QString on = "Opravdu chcete zapnout zobrazování nákupních cen a zisku ?";
-    QTest::newRow("shown, switched off") << true << false << true << true << off << false;
-    QTest::newRow("shown, kept") << true << false << true << false << off << true;
-    QTest::newRow("hidden, switched on") << true << true << false << true << on << true;
-    QTest::newRow("no right, setting shows") << false << false << false << true << "" << false;
-    QTest::newRow("no right, setting hides") << false << true << false << true << "" << false;
+    QTest::newRow("shown, switched off") << true << true << true << off << false;
+    QTest::newRow("shown, kept") << true << true << false << off << true;
+    QTest::newRow("hidden, switched on") << true << false << true << on << true;
+    QTest::newRow("no right, stays hidden") << false << false << true << "" << false;
+    QTest::newRow("no right, forced hidden") << false << true << true << "" << false;
 }
 
 void TestUsers::purchasePrices()
 {
     QFETCH(bool, right);
-    QFETCH(bool, hideByDefault);
     QFETCH(bool, shown);
     QFETCH(bool, answer);
     QFETCH(QString, question);
     QFETCH(bool, shownAfter);
     m_session->user.yesNo[size_t(Permission::NakupniCeny)] = right;
-    initPurchasePrices(*m_session, hideByDefault);
-    QCOMPARE(m_session->showPurchasePrices, shown);
+    m_session->showPurchasePrices = shown;
     m_prompter->answers = {answer};
-    togglePurchasePrices(*m_session);
+    QCOMPARE(togglePurchasePrices(*m_session), shown != shownAfter);
     QCOMPARE(m_session->showPurchasePrices, shownAfter);
     QCOMPARE(m_prompter->last(), question);
 }

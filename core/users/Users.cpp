@@ -9,7 +9,7 @@
 
 namespace {
 
-// Login columns in the order of the card and of the INSERT; the rights in enum order.
+// Columns of the rights, in the order of their enums.
 const std::array<QString, kModuleCount> kModuleColumns = {
     QStringLiteral("Nabidky_AR"),  QStringLiteral("Adresar_AR"),     QStringLiteral("Cenik_AR"),
     QStringLiteral("Poznamky_AR"), QStringLiteral("SeznamAgend_AR"), QStringLiteral("Import_AR"),
@@ -121,7 +121,12 @@ UserRecord newUserRecord(Database &global)
 bool loginUser(Session &s, LoginUi &ui)
 {
     s.user = CurrentUser();
-    const QList<UserRecord> users = loadUsers(s.global);
+    QSqlQuery q = s.global.query(kSelectAll + QStringLiteral(" ORDER BY UzivID"));
+    if (!q.isActive()) {  // an unreadable user table must not open the program with every right
+        s.prompter.error(QStringLiteral("Při čtení tabulky \"Login\" došlo k chybě:\n\n") + s.global.lastError());
+        return false;
+    }
+    const QList<UserRecord> users = readUsers(std::move(q));
     if (users.isEmpty())
         return true;
     for (;;) {

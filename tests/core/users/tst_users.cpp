@@ -49,6 +49,7 @@ private slots:
     void login_data();
     void login();
     void loginSwitchesToStartCompany();
+    void unreadableUserTableRefusesLogin();
     void savedUserReadsBack();
     void cardChecks_data();
     void cardChecks();
@@ -215,6 +216,15 @@ void TestUsers::loginSwitchesToStartCompany()
     ui.passwords = {"eva"};
     QVERIFY(loginUser(*m_session, ui));
     QCOMPARE(m_session->companyName, QString("FIRMA2"));
+}
+
+void TestUsers::unreadableUserTableRefusesLogin()
+{
+    QVERIFY(m_session->global.exec("DROP TABLE Login"));
+    ScriptedLoginUi ui;
+    QVERIFY(!loginUser(*m_session, ui));
+    QCOMPARE(ui.asked, 0);
+    QVERIFY(m_prompter->last().startsWith("Při čtení tabulky \"Login\" došlo k chybě:"));
 }
 
 // Every column is written and read back in its own place.

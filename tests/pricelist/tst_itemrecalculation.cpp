@@ -1,0 +1,229 @@
+#include "PriceListFixture.h"
+#include "pricelist/ItemRecalculation.h"
+
+#include <QtTest>
+
+using namespace pricelist;
+
+// Recalculation of stored items: what is written back, which items a scope reaches, batches,
+// stopping, and failed statements.
+class TestItemRecalculation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void storedValues_data();
+    void storedValues();
+    void scope_data();
+    void scope();
+    void stopBetweenBatches_data();
+    void stopBetweenBatches();
+    void failedStatementIsFailure();
+
+private:
+    std::unique_ptr<PriceListFixture> f;
+    QList<qint64> m_items;
+    qint64 m_g1 = 0, m_s2 = 0;
+    QDateTime m_mark;
+};
+
+void TestItemRecalculation::init()
+{
+    f = std::make_unique<PriceListFixture>();
+    QVERIFY(f->opened);
+    m_mark = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 123));
+    const QString level = "CenHlad";
+    f->add(level, {{"Zkratka", "VO"}, {"Hodnota", 8}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 2}, {"Prepocitat", 1}, {"SDPH", 0}});
+    f->add(level, {{"Zkratka", "AKCE"}, {"Hodnota", 0}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 1}, {"Prepocitat", 0}, {"SDPH", 1}});
+    f->add(level, {{"Zkratka", "SPEC"}, {"Hodnota", 0}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 0}, {"Prepocitat", 0}, {"SDPH", 0}});
+    f->add(level, {{"Zkratka", "MO"}, {"Hodnota", 15}, {"TypHodnoty", 1}, {"VychCena", 1}, {"Zaok", 1}, {"Prepocitat", 1}, {"SDPH", 0}});
+    // SAN imposes a 35 % margin on a gross price rounded to crowns; MAT leaves items their own.
+    const qint64 san = f->add("CenSkup", {{"Zkratka", "SAN"}, {"Vlastni", 0}, {"TypHodnoty", 0}, {"Marze", 35}, {"Rabat", 0},
+                                          {"SDPH", 1}, {"Zaok", 1}, {"Prepocitat", 1}});
+    const qint64 mat = f->add("CenSkup", {{"Zkratka", "MAT"}, {"Vlastni", 1}});
+    const QString row = "CenSkupPol";
+    f->add(row, {{"IDCenSkup", san}, {"Zkratka", "VO"}, {"Prevzato", 0}, {"Hodnota", 5}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 1}, {"Prepocitat", 1}, {"SDPH", 1}});
+    f->add(row, {{"IDCenSkup", san}, {"Zkratka", "AKCE"}, {"Prevzato", 1}, {"Hodnota", 0}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 1}, {"Prepocitat", 0}, {"SDPH", 1}});
+    f->add(row, {{"IDCenSkup", san}, {"Zkratka", "SPEC"}, {"Prevzato", 1}, {"Hodnota", 0}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 0}, {"Prepocitat", 0}, {"SDPH", 0}});
+    f->add(row, {{"IDCenSkup", mat}, {"Zkratka", "MO"}, {"Prevzato", 1}, {"Hodnota", 15}, {"TypHodnoty", 1}, {"VychCena", 1}, {"Zaok", 1}, {"Prepocitat", 1}, {"SDPH", 0}});
+
+    // Sheet 1 with groups 1 (items 1, 2) and 2 (item 3), sheet 2 with group 3 (item 4).
+    const qint64 s1 = f->add("Sklady", {{"Nazev", "A"}, {"Poradi", 1}});
+    m_s2 = f->add("Sklady", {{"Nazev", "B"}, {"Poradi", 2}});
+    m_g1 = f->add("Skupiny", {{"Sklad", s1}, {"Nazev", "G1"}});
+    const qint64 g2 = f->add("Skupiny", {{"Sklad", s1}, {"Nazev", "G2"}});
+    const qint64 g3 = f->add("Skupiny", {{"Sklad", m_s2}, {"Nazev", "G3"}});
+    const QDateTime other = m_mark.addSecs(1);
+    m_items = {
+        // No group: the worked example, NakCena 100, margin 10 %, 21 %, gross primary.
+        f->add("Zasoby", {{"Sklad", s1}, {"Skupina", m_g1}, {"Popis", "vlastní"}, {"NakCena", 100}, {"Marze", 10},
+                          {"SazbaDPH", 21}, {"Zaok", 0}, {"SDPH", 1}, {"Prepocitat", 1}, {"TypHodnoty", 0},
+                          {"PrCenaBDPH", 1}, {"PrCenaSDPH", 1}, {"CenHlad1", "AKCE"}, {"PrCenaBDPH1", 50},
+                          {"PrCenaSDPH1", 60}, {"SDPH1", 1}, {"Chyba", 1}, {"Nakladova", 1}, {"Znacka", other}}),
+        // Group named in lower case; its fixed prices wait in other slots, one under another case.
+        f->add("Zasoby", {{"Sklad", s1}, {"Skupina", m_g1}, {"Popis", "sanita"}, {"NakCena", 100}, {"Marze", 0},
+                          {"SazbaDPH", 21}, {"Zaok", 0}, {"SDPH", 0}, {"Prepocitat", 0}, {"TypHodnoty", 1},
+                          {"PrCenaBDPH", 1}, {"PrCenaSDPH", 1}, {"CenSkupina", "san"},
+                          {"CenHlad1", "spec"}, {"PrCenaBDPH1", 200}, {"PrCenaSDPH1", 242}, {"SDPH1", 0},
+                          {"CenHlad2", "AKCE"}, {"PrCenaBDPH2", 99}, {"PrCenaSDPH2", 121}, {"SDPH2", 1},
+                          {"CenHlad3", "XX"}, {"PrCenaBDPH3", 1}, {"PrCenaSDPH3", 1}, {"SDPH3", 1},
+                          {"Chyba", 1}, {"Znacka", m_mark}}),
+        // A group that no longer exists.
+        f->add("Zasoby", {{"Sklad", s1}, {"Skupina", g2}, {"Popis", "zrušená skupina"}, {"NakCena", 80}, {"SazbaDPH", 21},
+                          {"Zaok", 0}, {"SDPH", 0}, {"Prepocitat", 0}, {"PrCenaBDPH", 100}, {"PrCenaSDPH", 1},
+                          {"CenSkupina", "ZRUS"}, {"CenHlad1", "AKCE"}, {"PrCenaBDPH1", 5}, {"Chyba", 1},
+                          {"Znacka", other}}),
+        // A group that leaves the item its own settings and has only a computed level.
+        f->add("Zasoby", {{"Sklad", m_s2}, {"Skupina", g3}, {"Popis", "materiál"}, {"NakCena", 40}, {"SazbaDPH", 12},
+                          {"Zaok", 2}, {"SDPH", 0}, {"Prepocitat", 0}, {"PrCenaBDPH", 50}, {"PrCenaSDPH", 1},
+                          {"CenSkupina", "MAT"}, {"CenHlad1", "AKCE"}, {"PrCenaBDPH1", 5}, {"Chyba", 1},
+                          {"Znacka", m_mark}}),
+    };
+    QVERIFY(!m_items.contains(0));
+}
+
+void TestItemRecalculation::storedValues_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QVariantMap>("expected");
+    const QVariantMap noSlots{{"CenHlad1", ""}, {"PrCenaBDPH1", 0.0}, {"PrCenaSDPH1", 0.0}, {"SDPH1", 0},
+                              {"CenHlad2", ""}, {"CenHlad3", ""}, {"Chyba", 0}, {"Nakladova", 0}};
+    auto with = [](QVariantMap m, const QVariantMap &more) {
+        m.insert(more);
+        return m;
+    };
+    QTest::newRow("own settings") << 0
+        << with(noSlots, {{"PrCenaBDPH", 109.9938}, {"PrCenaSDPH", 133.1}, {"SDPH", 1}, {"CenSkupina", ""}});
+    // Margin 35 % imposed: net 135, gross 163.35 -> 163, net from gross 134.7032 -> 135. Fixed
+    // levels go to the slots in the group's order with the group's codes; AKCE completes its pair
+    // from its gross price (121 -> 100 at "na koruny").
+    QTest::newRow("group imposes its settings")
+        << 1 << QVariantMap{{"PrCenaBDPH", 135.0}, {"PrCenaSDPH", 163.0}, {"SDPH", 1}, {"Zaok", 1}, {"Prepocitat", 1},
+                            {"TypHodnoty", 0}, {"Marze", 35.0}, {"CenSkupina", "san"},
+                            {"CenHlad1", "AKCE"}, {"PrCenaBDPH1", 100.0}, {"PrCenaSDPH1", 121.0}, {"SDPH1", 1},
+                            {"CenHlad2", "SPEC"}, {"PrCenaBDPH2", 200.0}, {"PrCenaSDPH2", 242.0}, {"SDPH2", 0},
+                            {"CenHlad3", ""}, {"PrCenaBDPH3", 0.0}, {"PrCenaSDPH3", 0.0}, {"SDPH3", 0}, {"Chyba", 0}};
+    QTest::newRow("vanished group is dropped") << 2
+        << with(noSlots, {{"PrCenaBDPH", 100.0}, {"PrCenaSDPH", 121.0}, {"SDPH", 0}, {"CenSkupina", ""}});
+    QTest::newRow("group keeps own settings") << 3
+        << with(noSlots, {{"PrCenaBDPH", 50.0}, {"PrCenaSDPH", 56.0}, {"Zaok", 2}, {"Prepocitat", 0}, {"CenSkupina", "MAT"}});
+}
+
+void TestItemRecalculation::storedValues()
+{
+    QFETCH(int, item);
+    QFETCH(QVariantMap, expected);
+    ItemRecalculator recalculator(f->session);
+    QVERIFY(recalculator.recalculate(m_items[item]));
+    QSqlQuery q = f->session.company.query("SELECT * FROM Zasoby WHERE ID = :ID", {{"ID", m_items[item]}});
+    QVERIFY(q.next());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QVariant actual = q.value(it.key());
+        const bool same = it.value().typeId() == QMetaType::Double ? actual.toDouble() == it.value().toDouble()
+                                                                    : actual.toString() == it.value().toString();
+        QVERIFY2(same, qPrintable(QString("%1: %2, expected %3").arg(it.key(), actual.toString(), it.value().toString())));
+    }
+    // Emptied codes are empty texts, not NULL.
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE ID = :ID AND (CenSkupina IS NULL OR CenHlad1 IS NULL "
+                      "OR CenHlad2 IS NULL OR CenHlad3 IS NULL)", {{"ID", m_items[item]}}).toInt(), 0);
+    // Only this item was touched.
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Chyba = 1").toInt(), 3);
+    QVERIFY(f->prompter.messages.isEmpty());
+}
+
+void TestItemRecalculation::scope_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("recalculated");
+    QTest::newRow("whole price list") << 0 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("group") << 1 << QList<int>{0, 1};
+    QTest::newRow("sheet") << 2 << QList<int>{3};
+    QTest::newRow("price group in any case") << 3 << QList<int>{1};
+    QTest::newRow("rate") << 4 << QList<int>{3};
+    QTest::newRow("marked by a run") << 5 << QList<int>{1, 3};
+    QTest::newRow("listed items") << 6 << QList<int>{0, 2};
+    QTest::newRow("sheet and rate") << 7 << QList<int>{};
+}
+
+void TestItemRecalculation::scope()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<int>, recalculated);
+    ItemScope scope;
+    switch (kind) {
+    case 1: scope.group = m_g1; break;
+    case 2: scope.sheet = m_s2; break;
+    case 3: scope.priceGroup = "SAN"; break;
+    case 4: scope.rate = 12; break;
+    case 5: scope.mark = m_mark; break;
+    case 6: scope.ids = {m_items[2], 999, m_items[0]}; break;
+    case 7: scope.sheet = m_s2; scope.rate = 21; break;
+    }
+    ItemRecalculator recalculator(f->session);
+    RecalcOptions options;
+    options.batchSize = 1;
+    const RecalcResult r = recalculator.run(scope, options);
+    QVERIFY(r.ok);
+    QVERIFY(!r.stopped);
+    QCOMPARE(r.written, recalculated.size());
+    QList<int> done;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (f->value("SELECT Chyba FROM Zasoby WHERE ID = :ID", {{"ID", m_items[i]}}).toInt() == 0)
+            done << i;
+    std::sort(recalculated.begin(), recalculated.end());
+    QCOMPARE(done, recalculated);
+}
+
+void TestItemRecalculation::stopBetweenBatches_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("written");
+    QTest::newRow("stop confirmed") << true << 2;
+    QTest::newRow("stop declined") << false << 4;
+}
+
+void TestItemRecalculation::stopBetweenBatches()
+{
+    QFETCH(bool, confirm);
+    QFETCH(int, written);
+    ItemRecalculator recalculator(f->session);
+    RecalcOptions options;
+    options.batchSize = 2;
+    QList<qint64> reported;
+    options.progress = [&](qint64 done) {
+        reported << done;
+        f->progress.requestCancel();
+    };
+    options.confirmStop = [&] {
+        f->progress.clearCancel();
+        return confirm;
+    };
+    const RecalcResult r = recalculator.run({}, options);
+    QVERIFY(r.ok);
+    QCOMPARE(r.stopped, confirm);
+    QCOMPARE(r.written, written);
+    QCOMPARE(reported.last(), written);
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Chyba = 0").toInt(), written);
+}
+
+void TestItemRecalculation::failedStatementIsFailure()
+{
+    // The third item cannot be written: its batch is rolled back, the run stops and says so.
+    QVERIFY(f->session.company.exec(QString("CREATE TRIGGER refuse BEFORE UPDATE ON Zasoby WHEN OLD.ID = %1 "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(m_items[2])));
+    ItemRecalculator recalculator(f->session);
+    RecalcOptions options;
+    options.batchSize = 2;
+    const RecalcResult r = recalculator.run({}, options);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.written, 2);
+    QCOMPARE(r.lines, QStringList{"• Položka \"zrušená skupina\": Při ukládání záznamu do \"Zasoby\" došlo k chybě: "
+                                  "metoda \"Execute\" selhala."});
+    QCOMPARE(f->column("SELECT Chyba FROM Zasoby ORDER BY ID"), QStringList({"0", "0", "1", "1"}));
+
+    QVERIFY(!recalculator.recalculate(m_items[2]));
+    QCOMPARE(f->prompter.texts(), QStringList{"Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala."});
+}
+
+QTEST_GUILESS_MAIN(TestItemRecalculation)
+#include "tst_itemrecalculation.moc"

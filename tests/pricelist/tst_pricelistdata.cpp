@@ -1,0 +1,163 @@
+#include "PriceListFixture.h"
+#include "core/fs/FileLock.h"
+#include "core/locks/RecordLock.h"
+#include "pricelist/PriceListData.h"
+
+#include <QtTest>
+
+using namespace pricelist;
+
+// Sheets with their basic groups, deletion of sheets and groups with what they hold, and the
+// identifier and availability codes of items.
+class TestPriceListData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void sheetsGetOneBasicGroup();
+    void deleteSheet_data();
+    void deleteSheet();
+    void deleteGroup_data();
+    void deleteGroup();
+    void identifiers_data();
+    void identifiers();
+    void availability_data();
+    void availability();
+
+private:
+    // Sheets A (basic group, group G with items 1 and 2, basic item 3) and B (its basic group).
+    void twoSheets();
+    std::unique_ptr<PriceListFixture> f;
+    qint64 m_a = 0, m_b = 0, m_basicA = 0, m_g = 0, m_item = 0;
+};
+
+void TestPriceListData::init()
+{
+    f = std::make_unique<PriceListFixture>();
+    QVERIFY(f->opened);
+}
+
+void TestPriceListData::twoSheets()
+{
+    m_a = createSheet(f->session, "A");
+    m_b = createSheet(f->session, "B");
+    m_basicA = basicGroupId(f->session.company, m_a);
+    m_g = f->add("Skupiny", {{"Sklad", m_a}, {"Nazev", "G"}, {"Zakladni", 0}});
+    m_item = f->add("Zasoby", {{"Sklad", m_a}, {"Skupina", m_g}, {"Popis", "1"}});
+    f->add("Zasoby", {{"Sklad", m_a}, {"Skupina", m_g}, {"Popis", "2"}});
+    f->add("Zasoby", {{"Sklad", m_a}, {"Skupina", m_basicA}, {"Popis", "3"}});
+}
+
+void TestPriceListData::sheetsGetOneBasicGroup()
+{
+    // The sheet made at company opening comes without a group.
+    const qint64 first = f->add("Sklady", {{"Nazev", "List 1"}, {"Poradi", 1}});
+    const qint64 basic = ensureBasicGroup(f->session.company, first);
+    QVERIFY(basic > 0);
+    QCOMPARE(ensureBasicGroup(f->session.company, first), basic);
+    const qint64 second = createSheet(f->session, "Další list");
+    QCOMPARE(f->column("SELECT Nazev || ' ' || Poradi FROM Sklady ORDER BY Poradi"),
+             QStringList({"List 1 1", "Další list 2"}));
+    QCOMPARE(f->column("SELECT Sklad || ' ' || Nazev || ' ' || Zakladni || ' ' || length(RepID) FROM Skupiny ORDER BY ID"),
+             QStringList({QString("%1 # Nezařazeno # 1 38").arg(first), QString("%1 # Nezařazeno # 1 38").arg(second)}));
+    QVERIFY(f->prompter.messages.isEmpty());
+}
+
+void TestPriceListData::deleteSheet_data()
+{
+    QTest::addColumn<bool>("onlySheet");
+    QTest::addColumn<bool>("itemLocked");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the last sheet") << true << false << "Záznam nelze smazat: ceník musí obsahovat alespoň jeden list.";
+    QTest::newRow("an item open elsewhere") << false << true << kRecordInUseDeleteText;
+    QTest::newRow("deleted") << false << false << QString();
+}
+
+void TestPriceListData::deleteSheet()
+{
+    QFETCH(bool, onlySheet);
+    QFETCH(bool, itemLocked);
+    QFETCH(QString, message);
+    twoSheets();
+    if (onlySheet)
+        QVERIFY(f->session.company.exec("DELETE FROM Sklady WHERE ID = :ID", {{"ID", m_b}}));
+    FileLock elsewhere;
+    if (itemLocked)
+        QVERIFY(elsewhere.acquire(lockPath(f->session, "Zasoby", m_item), FileLock::Mode::Exclusive));
+    f->prompter.answers = {true};
+    QCOMPARE(pricelist::deleteSheet(f->session, m_a), message.isEmpty());
+    QVERIFY(f->prompter.texts().first().startsWith("Varování: mazání CELÉHO LISTU!\n\nVyjmutí listu"));
+    const int left = message.isEmpty() ? 0 : 1;
+    QCOMPARE(f->value("SELECT count(*) FROM Sklady WHERE ID = :ID", {{"ID", m_a}}).toInt(), left);
+    // Nothing of a refused sheet goes, not even its items.
+    QCOMPARE(f->value("SELECT count(*) FROM Skupiny WHERE Sklad = :ID", {{"ID", m_a}}).toInt(), 2 * left);
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Sklad = :ID", {{"ID", m_a}}).toInt(), 3 * left);
+    if (!message.isEmpty())
+        QCOMPARE(f->prompter.last(), message);
+    else
+        QCOMPARE(f->value("SELECT count(*) FROM Skupiny").toInt(), 1);
+}
+
+void TestPriceListData::deleteGroup_data()
+{
+    QTest::addColumn<bool>("basic");
+    QTest::addColumn<bool>("itemLocked");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the basic group") << true << false << "Skupinu # Nezařazeno # nelze mazat.";
+    QTest::newRow("an item open elsewhere") << false << true << kRecordInUseDeleteText;
+    QTest::newRow("deleted with its items") << false << false << QString();
+}
+
+void TestPriceListData::deleteGroup()
+{
+    QFETCH(bool, basic);
+    QFETCH(bool, itemLocked);
+    QFETCH(QString, message);
+    twoSheets();
+    FileLock elsewhere;
+    if (itemLocked)
+        QVERIFY(elsewhere.acquire(lockPath(f->session, "Zasoby", m_item), FileLock::Mode::Exclusive));
+    f->prompter.answers = {true};
+    QCOMPARE(pricelist::deleteGroup(f->session, basic ? m_basicA : m_g), message.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(f->prompter.last(), message);
+    QCOMPARE(f->column("SELECT Popis FROM Zasoby ORDER BY ID"),
+             message.isEmpty() ? QStringList{"3"} : QStringList({"1", "2", "3"}));
+    QCOMPARE(f->value("SELECT count(*) FROM Skupiny").toInt(), message.isEmpty() ? 2 : 3);
+}
+
+void TestPriceListData::identifiers_data()
+{
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two") << QStringList{"A", "B"} << "_A_B_";
+    QTest::newRow("none") << QStringList{} << "";
+}
+
+void TestPriceListData::identifiers()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, text);
+    QCOMPARE(joinIdentifiers(codes), text);
+    QCOMPARE(splitIdentifiers(text), codes);
+}
+
+void TestPriceListData::availability_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("lower case") << "s" << "S - skladem";
+    QTest::newRow("empty") << "" << "<neuvedeno>";
+    QTest::newRow("unknown") << "Z" << "<neuvedeno>";
+    QTest::newRow("last") << "X" << "X - vyřazeno";
+}
+
+void TestPriceListData::availability()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(availabilities()[availabilityIndex(stored)].text, shown);
+}
+
+QTEST_GUILESS_MAIN(TestPriceListData)
+#include "tst_pricelistdata.moc"

@@ -8,6 +8,7 @@
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
 #include "core/ini/IniFile.h"
+#include "core/settings/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -185,6 +186,7 @@ bool startProgram(Session &s, StartupUi &ui)
         return false;
     if (!ui.login(s))
         return false;
+    loadWindowGeometries(s);
 
     s.backupId = s.global.scalar(QStringLiteral("SELECT IDZalohy FROM KonfigTab")).toInt();
 
@@ -210,6 +212,10 @@ void exitProgram(Session &s)
 {
     ProgressScope working(s.progress, QStringLiteral("Uložení uživatelského profilu...\npočkejte prosím na dokončení"));
     writeConfiguration(s);
+    if (s.company.isOpen())
+        saveUserSettings(s);
+    if (s.global.isOpen())
+        saveWindowGeometries(s);
     if (s.global.isOpen())
         s.global.exec(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy"), {{QStringLiteral("IDZalohy"), s.backupId}},
                       QStringLiteral("KonfigTab"));

@@ -2,6 +2,9 @@
 
 #include "app/ui/DataFolderDialog.h"
 #include "app/ui/SplashWindow.h"
+#include "core/companies/ui/CompanyListDialog.h"
+#include "core/users/Users.h"
+#include "core/users/ui/LoginDialog.h"
 
 #include <QApplication>
 
@@ -22,5 +25,13 @@ void GuiStartupUi::showSplash()
     m_splash->show();
     QApplication::processEvents();
 }
+
+bool GuiStartupUi::login(Session &s)
+{
+    GuiLoginUi ui(m_splash.get());
+    return loginUser(s, ui);
+}
+
+std::optional<QString> GuiStartupUi::chooseCompany(Session &s) { return ::chooseCompany(s, nullptr); }
 
 void GuiStartupUi::closeSplash() { m_splash.reset(); }

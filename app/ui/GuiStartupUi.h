@@ -14,6 +14,8 @@ public:
     ~GuiStartupUi() override;
     std::optional<QString> chooseDataFolder(const QString &localFolder) override;
     void showSplash() override;
+    bool login(Session &s) override;
+    std::optional<QString> chooseCompany(Session &s) override;
     void closeSplash();
 
 private:

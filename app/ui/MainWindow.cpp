@@ -2,11 +2,19 @@
 
 #include "app/startup/Startup.h"
 #include "app/ui/AboutDialog.h"
+#include "app/ui/DataFolderDialog.h"
 #include "app/ui/Help.h"
 #include "core/Session.h"
+#include "core/companies/CompanyList.h"
+#include "core/companies/ui/CompanyListDialog.h"
 #include "core/db/Upgrade.h"
+#include "core/settings/Settings.h"
+#include "core/settings/ui/SettingsDialog.h"
+#include "core/users/Users.h"
+#include "core/users/ui/UserListDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,10 +46,14 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent),
     buttons->addStretch();
     buttons->addWidget(quit);
 
+    m_logo = new QLabel(this);
+    m_logo->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->addLayout(buttons);
     layout->addStretch();
+    layout->addWidget(m_logo);
     setCentralWidget(central);
 
     m_company = new QLabel(this);
@@ -51,12 +63,15 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent),
     m_version = new QLabel(QStringLiteral("Verze ") + QLatin1String(kProgramVersion), this);
     m_version->setToolTip(QStringLiteral("Verze programu"));
     m_version->installEventFilter(this);
+    m_company->installEventFilter(this);
     statusBar()->addWidget(m_company, 3);
     statusBar()->addWidget(m_user, 2);
     statusBar()->addPermanentWidget(m_version);
 
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [] { Help::show(QStringLiteral("pgUvod.htm")); });
+    auto *purchase = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(purchase, &QShortcut::activated, this, &MainWindow::togglePurchasePrices);
 
     resize(900, 560);
     refreshStatus();
@@ -79,8 +94,12 @@ QMenu *MainWindow::buildOtherMenu()
     auto *menu = new QMenu(this);
     // Entries whose function is not part of the program yet stay disabled.
     auto pending = [](QAction *a) { a->setEnabled(false); };
-    pending(menu->addAction(QStringLiteral("Nastavení programu")));
-    pending(menu->addAction(QStringLiteral("Seznam uživatelů")));
+    connect(menu->addAction(QStringLiteral("Nastavení programu")), &QAction::triggered, this, [this] {
+        if (openSettingsDialog(m_session, this))
+            refreshStatus();
+    });
+    connect(menu->addAction(QStringLiteral("Seznam uživatelů")), &QAction::triggered, this,
+            [this] { showUserList(m_session, this); });
     pending(menu->addAction(QStringLiteral("Import dat")));
     QMenu *transfer = menu->addMenu(QStringLiteral("Přenos adresáře/ceníku na jiný PC"));
     pending(transfer->addAction(QStringLiteral("Exportovat na jiný počítač")));
@@ -95,7 +114,7 @@ QMenu *MainWindow::buildOtherMenu()
     pending(backup->addAction(QStringLiteral("Obnovení dat ze zálohy")));
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("O aplikaci...")), &QAction::triggered, this, &MainWindow::showAbout);
-    pending(menu->addAction(QStringLiteral("Seznam firem")));
+    connect(menu->addAction(QStringLiteral("Seznam firem")), &QAction::triggered, this, &MainWindow::showCompanyList);
     return menu;
 }
 
@@ -109,21 +128,70 @@ void MainWindow::refreshStatus()
 {
     m_company->setText(m_session.companyTitle.isEmpty() ? m_session.companyName : m_session.companyTitle);
     m_user->setText(m_session.user.jmeno);
+    const QPixmap logo = companyLogo(m_session);
+    m_logo->setPixmap(logo.isNull() ? QPixmap() : logo.scaled(240, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void MainWindow::showCompanyList()
+{
+    const CompanyListOutcome outcome = ::showCompanyList(
+        m_session,
+        [this](const QString &local) -> std::optional<QString> {
+            DataFolderDialog dlg(local, m_session.prompter, this);
+            return dlg.exec() == QDialog::Accepted ? std::optional<QString>(dlg.chosenFolder()) : std::nullopt;
+        },
+        this);
+    switch (outcome) {
+    case CompanyListOutcome::Closed:
+        return;
+    case CompanyListOutcome::OpenedNew:
+        loadCompanySettings(m_session);  // the new company's first values
+        refreshStatus();
+        openSettingsDialog(m_session, this);
+        refreshStatus();
+        return;
+    case CompanyListOutcome::Opened:
+        refreshStatus();
+        return;
+    case CompanyListOutcome::OpenFailed:
+    case CompanyListOutcome::Redirected:
+        // Ends at once: the connections are gone or Run.ini already points elsewhere.
+        m_exiting = true;
+        QApplication::exit(1);
+        return;
+    case CompanyListOutcome::MaintenanceRequested:
+        m_exiting = true;
+        exitProgram(m_session);
+        runMaintenanceTool(m_session);
+        QApplication::exit(0);
+        return;
+    }
+}
+
+void MainWindow::togglePurchasePrices()
+{
+    ::togglePurchasePrices(m_session);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_version && event->type() == QEvent::MouseButtonDblClick) {
-        showAbout();
-        return true;
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == m_version) {
+            showAbout();
+            return true;
+        }
+        if (watched == m_company) {
+            showCompanyList();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_exiting) {  // a second "Konec" while the exit runs
-        event->ignore();
+    if (m_exiting) {  // a second "Konec" while the exit runs, or an exit already done
+        event->accept();
         return;
     }
     m_exiting = true;

@@ -23,10 +23,13 @@ private:
     QPushButton *bigButton(const QString &text, const QString &tip);
     QMenu *buildOtherMenu();
     void showAbout();
+    void showCompanyList();
+    void togglePurchasePrices();
 
     Session &m_session;
     QLabel *m_company;
     QLabel *m_user;
     QLabel *m_version;
+    QLabel *m_logo;
     bool m_exiting = false;
 };

@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/db/Upgrade.h"
 #include "core/fs/FileLock.h"
+#include "core/settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,7 @@ bool openCompanyDatabase(Session &s, const QString &name)
     s.progress.show(QStringLiteral("Inicializace databáze\nprosím čekejte..."));
     ensureFirstSheet(s);
     s.companyName = name;
-    s.companyTitle = s.company.scalar(QStringLiteral("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1")).toString();
+    loadUserSettings(s);     // the user's company-level values and grid layouts
+    loadCompanySettings(s);  // company data, VAT, logo; the title for the status bar
     return true;
 }

@@ -65,6 +65,15 @@ inline const QString kNotFoundAfterInsertText = QStringLiteral("Chyba: nelze nal
 inline const QString kItemNeedsRecalculationText = QStringLiteral(
     "Položku nelze použít - opravte položku otevřením a přeuložením nebo proveďte přepočet cen.");
 
+// Words for the coded columns, indexed by the code: TypHodnoty of a level, VychCena, Zaok (other
+// codes have no word), SDPH, TypHodnoty of an item or a price group.
+inline const QStringList kLevelTypeTexts = {QStringLiteral("sleva"), QStringLiteral("marže"), QStringLiteral("rabat")};
+inline const QStringList kBasePriceTexts = {QStringLiteral("zákl. prodejní"), QStringLiteral("nákupní")};
+inline const QStringList kRoundingTexts = {QStringLiteral("nezaokrouhlovat"), QStringLiteral("na koruny"),
+                                           QStringLiteral("na desetníky")};
+inline const QStringList kPriceTypeTexts = {QStringLiteral("bez daně"), QStringLiteral("s daní")};
+inline const QStringList kValueTypeTexts = {QStringLiteral("pevné marže"), QStringLiteral("pevného rabatu")};
+
 // Price levels in ascending ID; one level by ID; one level by its code compared exactly.
 QList<PriceLevel> loadPriceLevels(Database &db);
 std::optional<PriceLevel> loadPriceLevel(Database &db, qint64 id);

@@ -172,6 +172,20 @@ qint64 ensureBasicGroup(Database &db, qint64 sheetId)
     return db.lastInsertId();
 }
 
+bool ensureBasicGroups(Database &db)
+{
+    QList<qint64> sheets;
+    QSqlQuery q = db.query(QStringLiteral(
+        "SELECT ID FROM Sklady WHERE ID NOT IN (SELECT Sklad FROM Skupiny WHERE Zakladni = 1 AND Sklad IS NOT NULL)"));
+    while (q.next())
+        sheets.append(q.value(0).toLongLong());
+    q.finish();
+    for (qint64 sheet : sheets)
+        if (!ensureBasicGroup(db, sheet))
+            return false;
+    return true;
+}
+
 qint64 createSheet(Session &s, const QString &name)
 {
     Database &db = s.company;

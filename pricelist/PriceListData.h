@@ -93,6 +93,9 @@ qint64 basicGroupId(Database &db, qint64 sheetId);
 // The sheet's basic group, created when missing (a sheet made at company opening has none yet).
 // 0 when the insert failed (the error has been shown).
 qint64 ensureBasicGroup(Database &db, qint64 sheetId);
+// Gives every sheet without a basic group its group; run after a company database is opened,
+// where a new company gets its first sheet "List 1". False when an insert failed.
+bool ensureBasicGroups(Database &db);
 // A new last sheet with its basic group, in one transaction. Its ID, or 0 on failure.
 qint64 createSheet(Session &s, const QString &name);
 // "Vyjmout" of a sheet: rights, confirmation, the last sheet refused, locks of the sheet, its

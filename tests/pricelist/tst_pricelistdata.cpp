@@ -52,8 +52,10 @@ void TestPriceListData::sheetsGetOneBasicGroup()
 {
     // The sheet made at company opening comes without a group.
     const qint64 first = f->add("Sklady", {{"Nazev", "List 1"}, {"Poradi", 1}});
-    const qint64 basic = ensureBasicGroup(f->session.company, first);
+    QVERIFY(ensureBasicGroups(f->session.company));
+    const qint64 basic = basicGroupId(f->session.company, first);
     QVERIFY(basic > 0);
+    QVERIFY(ensureBasicGroups(f->session.company));
     QCOMPARE(ensureBasicGroup(f->session.company, first), basic);
     const qint64 second = createSheet(f->session, "Další list");
     QCOMPARE(f->column("SELECT Nazev || ' ' || Poradi FROM Sklady ORDER BY Poradi"),

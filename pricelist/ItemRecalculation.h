@@ -32,7 +32,7 @@ struct ItemScope
 
 struct RecalcOptions
 {
-    int batchSize = 5000;
+    int batchSize = 10000;
     // After every batch, with the number of items written so far.
     std::function<void(qint64 done)> progress;
     // Asked when the user asks to stop (Progress::cancelRequested); true stops the run. Unset: stop.

@@ -226,6 +226,93 @@ bool refreshRowFromLevel(Session &s, PriceGroupRow &row)
     return true;
 }
 
+namespace {
+
+// The group, its rows and a changed code on the items, in one transaction; new IDs are taken
+// only once it is committed.
+bool writeGroup(Session &s, PriceGroupRecord &group, const QString &storedCode, bool renamed)
+{
+    Database &db = s.company;
+    const bool existing = group.ID > 0;
+    ProgressScope working(s.progress, kWaitText);
+    Transaction t(db);
+    const QVariantMap p{{QStringLiteral("Popis"), group.Popis},          {QStringLiteral("Marze"), group.Marze},
+                        {QStringLiteral("Rabat"), group.Rabat},          {QStringLiteral("SDPH"), int(group.SDPH)},
+                        {QStringLiteral("Prepocitat"), int(group.Prepocitat)}, {QStringLiteral("Zkratka"), group.Zkratka},
+                        {QStringLiteral("Zaok"), group.Zaok},            {QStringLiteral("Vlastni"), int(group.Vlastni)},
+                        {QStringLiteral("TypHodnoty"), group.TypHodnoty}, {QStringLiteral("ID"), group.ID}};
+    qint64 id = group.ID;
+    if (existing) {
+        if (!db.exec(QStringLiteral("UPDATE CenSkup SET Popis = :Popis, Marze = :Marze, Rabat = :Rabat, SDPH = :SDPH, "
+                                    "Prepocitat = :Prepocitat, Zkratka = :Zkratka, Zaok = :Zaok, Vlastni = :Vlastni, "
+                                    "TypHodnoty = :TypHodnoty WHERE ID = :ID"),
+                     p, kGroupTable))
+            return false;
+    } else {
+        QVariantMap np = p;
+        np.remove(QStringLiteral("ID"));
+        if (!db.exec(QStringLiteral("INSERT INTO CenSkup (Popis, Marze, Rabat, SDPH, Prepocitat, Zkratka, Zaok, Vlastni, "
+                                    "TypHodnoty) VALUES (:Popis, :Marze, :Rabat, :SDPH, :Prepocitat, :Zkratka, :Zaok, "
+                                    ":Vlastni, :TypHodnoty)"),
+                     np, kGroupTable))
+            return false;
+        id = db.lastInsertId();
+    }
+
+    const QString rowTable = QStringLiteral("CenSkupPol");
+    if (existing) {
+        QSet<qint64> kept;
+        for (const PriceGroupRow &r : group.rows)
+            kept.insert(r.ID);
+        QList<qint64> gone;
+        QSqlQuery q = db.query(QStringLiteral("SELECT ID FROM CenSkupPol WHERE IDCenSkup = :ID"), {{QStringLiteral("ID"), id}});
+        while (q.next())
+            if (!kept.contains(q.value(0).toLongLong()))
+                gone.append(q.value(0).toLongLong());
+        q.finish();
+        for (qint64 rowId : gone)
+            if (!db.exec(QStringLiteral("DELETE FROM CenSkupPol WHERE ID = :ID"), {{QStringLiteral("ID"), rowId}}, rowTable))
+                return false;
+    }
+    QList<qint64> rowIds;
+    for (const PriceGroupRow &r : group.rows) {
+        QVariantMap rp = levelParams(r);
+        rp.insert(QStringLiteral("Prevzato"), int(r.Prevzato));
+        rp.insert(QStringLiteral("Zkratka"), r.Zkratka);
+        if (r.ID < 1) {
+            rp.insert(QStringLiteral("IDCenSkup"), id);
+            if (!db.exec(QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Hodnota, TypHodnoty, VychCena, Prevzato, Zaok, "
+                                        "Prepocitat, SDPH, Zkratka) VALUES (:IDCenSkup, :Hodnota, :TypHodnoty, :VychCena, "
+                                        ":Prevzato, :Zaok, :Prepocitat, :SDPH, :Zkratka)"),
+                         rp, rowTable))
+                return false;
+            rowIds.append(db.lastInsertId());
+        } else {
+            rp.insert(QStringLiteral("ID"), r.ID);
+            if (!db.exec(QStringLiteral("UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, VychCena = "
+                                        ":VychCena, Prevzato = :Prevzato, Zaok = :Zaok, Prepocitat = :Prepocitat, SDPH = "
+                                        ":SDPH, Zkratka = :Zkratka WHERE ID = :ID"),
+                         rp, rowTable))
+                return false;
+            rowIds.append(r.ID);
+        }
+    }
+    if (renamed
+        && !db.exec(QStringLiteral("UPDATE Zasoby SET CenSkupina = :CenSkupina WHERE CZFOLD(CenSkupina) = CZFOLD(:Puvodni)"),
+                    {{QStringLiteral("CenSkupina"), group.Zkratka}, {QStringLiteral("Puvodni"), storedCode}},
+                    QStringLiteral("Zasoby")))
+        return false;
+    if (!commitOrReport(s, t))
+        return false;
+
+    group.ID = id;
+    for (int i = 0; i < group.rows.size(); ++i)
+        group.rows[i].ID = rowIds[i];
+    return true;
+}
+
+} // namespace
+
 SaveResult savePriceGroup(Session &s, PriceGroupRecord &group, const QString &storedCode)
 {
     Database &db = s.company;
@@ -276,80 +363,8 @@ SaveResult savePriceGroup(Session &s, PriceGroupRecord &group, const QString &st
         return SaveResult::KeepOpen;
     }
 
-    ProgressScope working(s.progress, kWaitText);
-    Transaction t(db);
-    const QVariantMap p{{QStringLiteral("Popis"), group.Popis},          {QStringLiteral("Marze"), group.Marze},
-                        {QStringLiteral("Rabat"), group.Rabat},          {QStringLiteral("SDPH"), int(group.SDPH)},
-                        {QStringLiteral("Prepocitat"), int(group.Prepocitat)}, {QStringLiteral("Zkratka"), group.Zkratka},
-                        {QStringLiteral("Zaok"), group.Zaok},            {QStringLiteral("Vlastni"), int(group.Vlastni)},
-                        {QStringLiteral("TypHodnoty"), group.TypHodnoty}, {QStringLiteral("ID"), group.ID}};
-    qint64 id = group.ID;
-    if (existing) {
-        if (!db.exec(QStringLiteral("UPDATE CenSkup SET Popis = :Popis, Marze = :Marze, Rabat = :Rabat, SDPH = :SDPH, "
-                                    "Prepocitat = :Prepocitat, Zkratka = :Zkratka, Zaok = :Zaok, Vlastni = :Vlastni, "
-                                    "TypHodnoty = :TypHodnoty WHERE ID = :ID"),
-                     p, kGroupTable))
-            return SaveResult::KeepOpen;
-    } else {
-        QVariantMap np = p;
-        np.remove(QStringLiteral("ID"));
-        if (!db.exec(QStringLiteral("INSERT INTO CenSkup (Popis, Marze, Rabat, SDPH, Prepocitat, Zkratka, Zaok, Vlastni, "
-                                    "TypHodnoty) VALUES (:Popis, :Marze, :Rabat, :SDPH, :Prepocitat, :Zkratka, :Zaok, "
-                                    ":Vlastni, :TypHodnoty)"),
-                     np, kGroupTable))
-            return SaveResult::KeepOpen;
-        id = db.lastInsertId();
-    }
-
-    const QString rowTable = QStringLiteral("CenSkupPol");
-    if (existing) {
-        QSet<qint64> kept;
-        for (const PriceGroupRow &r : group.rows)
-            kept.insert(r.ID);
-        QList<qint64> gone;
-        QSqlQuery q = db.query(QStringLiteral("SELECT ID FROM CenSkupPol WHERE IDCenSkup = :ID"), {{QStringLiteral("ID"), id}});
-        while (q.next())
-            if (!kept.contains(q.value(0).toLongLong()))
-                gone.append(q.value(0).toLongLong());
-        q.finish();
-        for (qint64 rowId : gone)
-            if (!db.exec(QStringLiteral("DELETE FROM CenSkupPol WHERE ID = :ID"), {{QStringLiteral("ID"), rowId}}, rowTable))
-                return SaveResult::KeepOpen;
-    }
-    QList<qint64> rowIds;
-    for (const PriceGroupRow &r : group.rows) {
-        QVariantMap rp = levelParams(r);
-        rp.insert(QStringLiteral("Prevzato"), int(r.Prevzato));
-        rp.insert(QStringLiteral("Zkratka"), r.Zkratka);
-        if (r.ID < 1) {
-            rp.insert(QStringLiteral("IDCenSkup"), id);
-            if (!db.exec(QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Hodnota, TypHodnoty, VychCena, Prevzato, Zaok, "
-                                        "Prepocitat, SDPH, Zkratka) VALUES (:IDCenSkup, :Hodnota, :TypHodnoty, :VychCena, "
-                                        ":Prevzato, :Zaok, :Prepocitat, :SDPH, :Zkratka)"),
-                         rp, rowTable))
-                return SaveResult::KeepOpen;
-            rowIds.append(db.lastInsertId());
-        } else {
-            rp.insert(QStringLiteral("ID"), r.ID);
-            if (!db.exec(QStringLiteral("UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, VychCena = "
-                                        ":VychCena, Prevzato = :Prevzato, Zaok = :Zaok, Prepocitat = :Prepocitat, SDPH = "
-                                        ":SDPH, Zkratka = :Zkratka WHERE ID = :ID"),
-                         rp, rowTable))
-                return SaveResult::KeepOpen;
-            rowIds.append(r.ID);
-        }
-    }
-    if (renamed
-        && !db.exec(QStringLiteral("UPDATE Zasoby SET CenSkupina = :CenSkupina WHERE CZFOLD(CenSkupina) = CZFOLD(:Puvodni)"),
-                    {{QStringLiteral("CenSkupina"), group.Zkratka}, {QStringLiteral("Puvodni"), storedCode}},
-                    QStringLiteral("Zasoby")))
+    if (!writeGroup(s, group, storedCode, renamed))
         return SaveResult::KeepOpen;
-    if (!commitOrReport(s, t))
-        return SaveResult::KeepOpen;
-
-    group.ID = id;
-    for (int i = 0; i < group.rows.size(); ++i)
-        group.rows[i].ID = rowIds[i];
     if (existing)
         s.prompter.information(QStringLiteral(
             "Pokud byly změněny údaje vztažené k základní prodejní ceně, změny na položkách v ceníku se projeví až po "

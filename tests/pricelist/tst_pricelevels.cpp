@@ -18,6 +18,7 @@ private slots:
     void levelRenameReachesRowsSlotsAndAddresses_data();
     void levelRenameReachesRowsSlotsAndAddresses();
     void levelSaveWithSameCodePassesParameters();
+    void failedCascadeChangesNothing();
     void levelSaveRefusals_data();
     void levelSaveRefusals();
     void deleteLevel_data();
@@ -134,6 +135,19 @@ void TestPriceLevels::levelSaveWithSameCodePassesParameters()
     QCOMPARE(f->column("SELECT Zkratka || ' ' || Hodnota FROM CenSkupPol ORDER BY ID"),
              QStringList({"VIP 15.0", "JINA 0.0", "VIP 3.0"}));
     QCOMPARE(f->value("SELECT Popis FROM CenHlad WHERE ID = :ID", {{"ID", m_old}}).toString(), "Nový popis");
+}
+
+void TestPriceLevels::failedCascadeChangesNothing()
+{
+    renameFixture("VIP");
+    QVERIFY(f->session.company.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Zasoby BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    PriceLevel level = *loadPriceLevel(f->session.company, m_old);
+    level.Zkratka = "VIP2";
+    f->prompter.answers = {true, true};
+    QCOMPARE(savePriceLevel(f->session, level, "VIP"), SaveResult::KeepOpen);
+    QCOMPARE(f->prompter.last(), "Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala.");
+    QCOMPARE(f->column("SELECT Zkratka FROM CenHlad ORDER BY ID"), QStringList({"VIP", "JINA"}));
+    QCOMPARE(f->column("SELECT Zkratka FROM CenSkupPol ORDER BY ID"), QStringList({"VIP", "JINA", "VIP"}));
 }
 
 void TestPriceLevels::levelSaveRefusals_data()

@@ -61,7 +61,7 @@ inline constexpr int kIdentifWidth = 255;    // Zasoby.Identif
 inline const QString kBasicGroupName = QStringLiteral("# Nezařazeno #");
 inline const QString kVanishedText = QStringLiteral(
     "Při obnově tabulky došlo k chybě, požadovaný záznam byl pravděpodobně smazán jiným uživatelem.");
-inline const QString kNotFoundAfterInsertText = QStringLiteral("Chyba: nelze nalézt nově vložený záznam!");
+// An item with Chyba True cannot be taken into an offer.
 inline const QString kItemNeedsRecalculationText = QStringLiteral(
     "Položku nelze použít - opravte položku otevřením a přeuložením nebo proveďte přepočet cen.");
 

@@ -102,7 +102,7 @@ PriceGroupCard::PriceGroupCard(Session &s, const PriceGroupRecord &group, bool r
     m_rows->verticalHeader()->hide();
     m_rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_rows->horizontalHeader()->setStretchLastSection(true);
-    connect(m_rows, &QTableWidget::activated, this, &PriceGroupCard::editRow);
+    connect(m_rows, &QTableWidget::doubleClicked, this, &PriceGroupCard::editRow);
     auto *levelsLayout = new QVBoxLayout(m_levels);
     levelsLayout->addWidget(m_rows);
     m_emptyNote = new QLabel(QStringLiteral("Každá skupina může obsahovat neomezený počet hladin, \nmaximálně však 3 fixní "

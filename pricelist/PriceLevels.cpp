@@ -8,9 +8,10 @@
 #include "core/users/Rights.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace pricelist {
 

@@ -12,6 +12,8 @@
 #include "core/settings/ui/SettingsDialog.h"
 #include "core/users/Users.h"
 #include "core/users/ui/UserListDialog.h"
+#include "pricelist/ui/PriceGroupList.h"
+#include "pricelist/ui/PriceLevelList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,8 +107,10 @@ QMenu *MainWindow::buildOtherMenu()
     pending(transfer->addAction(QStringLiteral("Exportovat na jiný počítač")));
     pending(transfer->addAction(QStringLiteral("Importovat z jiného počítače")));
     QMenu *prices = menu->addMenu(QStringLiteral("Operace s ceníkem"));
-    pending(prices->addAction(QStringLiteral("Seznam cenových skupin")));
-    pending(prices->addAction(QStringLiteral("Seznam cenových hladin")));
+    connect(prices->addAction(QStringLiteral("Seznam cenových skupin")), &QAction::triggered, this,
+            [this] { openPriceGroupList(m_session, this); });
+    connect(prices->addAction(QStringLiteral("Seznam cenových hladin")), &QAction::triggered, this,
+            [this] { openPriceLevelList(m_session, this); });
     pending(prices->addAction(QStringLiteral("Přecenění nákupních a prodejních cen")));
     pending(prices->addAction(QStringLiteral("Hromadné nastavení údajů na položkách")));
     QMenu *backup = menu->addMenu(QStringLiteral("Zálohování"));

@@ -33,13 +33,15 @@ QStringList companyDatabaseNames(const QString &dataFolder)
 
 namespace {
 
-// The price list always has a sheet; a company without one gets "List 1".
+// The price list always has a sheet; a company without one gets "List 1" with its basic group
+// (the group of items not placed in any other), both in one transaction.
 void ensureFirstSheet(Session &s)
 {
     QSqlQuery q = s.company.query(QStringLiteral("SELECT ID FROM Sklady ORDER BY Poradi"));
     if (q.isActive() && q.next())
         return;
     q.finish();
+    Transaction tx(s.company);
     if (!s.company.exec(QStringLiteral("INSERT INTO Sklady (Poradi, Nazev, RepID) VALUES (:Poradi, :Nazev, :RepID)"),
                         {{QStringLiteral("Poradi"), 1},
                          {QStringLiteral("Nazev"), QStringLiteral("List 1")},
@@ -47,6 +49,15 @@ void ensureFirstSheet(Session &s)
                         QStringLiteral("Sklady")))
         return;
     const qint64 id = s.company.lastInsertId();
+    if (!s.company.exec(QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Zakladni, RepID) "
+                                       "VALUES (:Sklad, :Nazev, :Zakladni, :RepID)"),
+                        {{QStringLiteral("Sklad"), id},
+                         {QStringLiteral("Nazev"), QStringLiteral("# Nezařazeno #")},
+                         {QStringLiteral("Zakladni"), 1},
+                         {QStringLiteral("RepID"), Database::newGuid()}},
+                        QStringLiteral("Skupiny"))
+        || !tx.commit())
+        return;
     if (!s.company.scalar(QStringLiteral("SELECT ID FROM Sklady WHERE ID = :ID"), {{QStringLiteral("ID"), id}}).isValid())
         s.prompter.error(QStringLiteral("Chyba: nelze nalézt nově vložený záznam!"));
 }

@@ -239,6 +239,9 @@ void TestStartup::emptySheetListGetsListOne()
         QCOMPARE(q.value(1).toString(), QString("List 1"));
         QCOMPARE(q.value(2).toString().size(), 38);
         QVERIFY(!q.next());
+        QCOMPARE(session().company.scalar("SELECT Nazev FROM Skupiny WHERE Zakladni = 1").toString(),
+                 QString("# Nezařazeno #"));
+        QCOMPARE(session().company.scalar("SELECT count(*) FROM Skupiny").toInt(), 1);
     }
 }
 

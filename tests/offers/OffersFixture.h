@@ -1,0 +1,34 @@
+#pragma once
+#include "TestSupport.h"
+#include "core/Session.h"
+#include "core/settings/Settings.h"
+
+#include <QDir>
+#include <QVariant>
+
+// The demonstration company DEMO with a session around it: its offers were built consistent with
+// the item calculation and the totals, so loading one and recomputing must give what is stored.
+struct OffersFixture
+{
+    OffersFixture() : session(prompter, progress)
+    {
+        session.dataFolder = folders.dataFolder();
+        session.lockFolder = folders.dataFolder() + QStringLiteral("LOCK/");
+        QDir().mkpath(session.lockFolder);
+        session.companyName = QStringLiteral("DEMO");
+        opened = session.company.open(folders.installTemplate(QStringLiteral("0003.res"), QStringLiteral("DEMO.MDB")));
+        if (opened)
+            session.settings = readCompanySettings(session);
+        session.user.uzivId = 7;
+        session.user.jmeno = QStringLiteral("Jana Testová");
+    }
+
+    QVariant value(const QString &sql, const QVariantMap &params = {}) { return session.company.scalar(sql, params); }
+    int count(const QString &table) { return value(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
+
+    TestFolders folders;
+    ScriptedPrompter prompter;
+    SilentProgress progress;
+    Session session;
+    bool opened = false;
+};

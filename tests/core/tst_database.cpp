@@ -6,8 +6,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 class TestDatabase : public QObject
 {
@@ -131,24 +129,11 @@ void TestDatabase::otherStationsSeeAnotherProcess()
 {
     Database mine("company");
     QVERIFY(mine.open(m_company));
-    int ready[2], done[2];
-    QVERIFY(pipe(ready) == 0 && pipe(done) == 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        // The other station: holds the marker until told to stop.
-        FileLock lock;
-        const char ok = lock.acquire(Database::markerPath(m_company), FileLock::Mode::Shared) ? '1' : '0';
-        (void)!write(ready[1], &ok, 1);
-        char c;
-        (void)!read(done[0], &c, 1);
-        _exit(0);
+    {
+        OtherStation station(Database::markerPath(m_company), false);
+        QVERIFY(station.ready());
+        QVERIFY(otherStationsPresent(mine));
     }
-    char ok = 0;
-    QCOMPARE(read(ready[0], &ok, 1), ssize_t(1));
-    QCOMPARE(ok, '1');
-    QVERIFY(otherStationsPresent(mine));
-    (void)!write(done[1], "x", 1);
-    waitpid(child, nullptr, 0);
     QVERIFY(!otherStationsPresent(mine));
 }
 

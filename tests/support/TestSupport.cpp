@@ -1,7 +1,12 @@
 #include "TestSupport.h"
 
+#include "core/fs/FileLock.h"
+
 #include <QDir>
 #include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 QStringList ScriptedPrompter::texts() const
 {
@@ -48,4 +53,63 @@ QString TestFolders::installTemplate(const QString &templateName, const QString 
     QFile::copy(buildTemplate(templateName), target);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return target;
+}
+
+TestSession::TestSession()
+{
+    session.programFolder = folders.programFolder();
+    session.dataFolder = folders.dataFolder();
+    session.printFolder = session.dataFolder + QStringLiteral("PRINT/");
+    session.lockFolder = session.dataFolder + QStringLiteral("LOCK/");
+    session.tempFolder = folders.root() + QStringLiteral("/temp/");
+    for (const QString &dir : {session.printFolder, session.lockFolder, session.tempFolder})
+        QDir().mkpath(dir);
+}
+
+bool TestSession::openGlobal()
+{
+    return session.global.open(folders.installTemplate(QStringLiteral("0002.res"), QStringLiteral("Global.MDB")));
+}
+
+bool TestSession::openCompany(const QString &templateName, const QString &name)
+{
+    session.companyName = name;
+    return session.company.open(folders.installTemplate(templateName, name + QStringLiteral(".MDB")));
+}
+
+OtherStation::OtherStation(const QString &path, bool exclusive)
+{
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(m_done) != 0)
+        return;
+    m_pid = fork();
+    if (m_pid == 0) {
+        FileLock lock;
+        const char ok = lock.acquire(path, exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared) ? '1' : '0';
+        (void)!write(ready[1], &ok, 1);
+        char c;
+        (void)!read(m_done[0], &c, 1);
+        _exit(0);
+    }
+    char ok = 0;
+    m_ready = read(ready[0], &ok, 1) == 1 && ok == '1';
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+void OtherStation::stop()
+{
+    if (m_pid <= 0)
+        return;
+    (void)!write(m_done[1], "x", 1);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = 0;
+}
+
+OtherStation::~OtherStation()
+{
+    stop();
+    for (int fd : m_done)
+        if (fd >= 0)
+            ::close(fd);
 }

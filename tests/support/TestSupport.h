@@ -1,11 +1,13 @@
 #pragma once
 #include "core/Progress.h"
 #include "core/Prompter.h"
+#include "core/Session.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <sys/types.h>
 
 // Records every message with its kind and answers questions from a queue (default: No).
 class ScriptedPrompter : public Prompter
@@ -58,4 +60,43 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// A session on temporary folders made from the real templates, set up as start-up leaves it
+// (folders, Global.MDB, a company database), without windows.
+class TestSession
+{
+public:
+    TestSession();
+    // Installs Global.MDB from the template and opens the global connection.
+    bool openGlobal();
+    // Installs <name>.MDB from a template and opens it as the current company (no upgrade, no
+    // settings loaded).
+    bool openCompany(const QString &templateName = QStringLiteral("0001.res"), const QString &name = QStringLiteral("FIRMA"));
+
+    Session &operator*() { return session; }
+    Session *operator->() { return &session; }
+
+    TestFolders folders;
+    ScriptedPrompter prompter;
+    SilentProgress progress;
+    Session session{prompter, progress};
+};
+
+// Another station: a child process that holds a lock on a file until destroyed.
+class OtherStation
+{
+public:
+    explicit OtherStation(const QString &path, bool exclusive = true);
+    ~OtherStation();
+    OtherStation(const OtherStation &) = delete;
+    OtherStation &operator=(const OtherStation &) = delete;
+    bool ready() const { return m_ready; }
+    // Ends the station without releasing anything itself: the file stays behind, as after a crash.
+    void stop();
+
+private:
+    pid_t m_pid = -1;
+    int m_done[2] = {-1, -1};
+    bool m_ready = false;
 };

@@ -47,23 +47,20 @@ private slots:
     void maintenanceTool();
 
 private:
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<SilentProgress> m_progress;
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<TestSession> m_t;
+    Session *m_session = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    TestFolders *m_folders = nullptr;
+    SilentProgress *m_progress = nullptr;
 };
 
 void TestCompanies::init()
 {
-    m_session.reset();
-    m_folders = std::make_unique<TestFolders>();
-    m_prompter = std::make_unique<ScriptedPrompter>();
-    m_progress = std::make_unique<SilentProgress>();
-    m_session = std::make_unique<Session>(*m_prompter, *m_progress);
-    m_session->programFolder = m_folders->programFolder();
-    m_session->dataFolder = m_folders->dataFolder();
-    m_session->lockFolder = m_session->dataFolder + "LOCK/";
-    QDir().mkpath(m_session->lockFolder);
+    m_t = std::make_unique<TestSession>();
+    m_session = &m_t->session;
+    m_prompter = &m_t->prompter;
+    m_folders = &m_t->folders;
+    m_progress = &m_t->progress;
     m_session->companyName = "DEMO";
     m_session->companyTitle = "Beta a.s.";
 }

@@ -6,47 +6,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-// Another station: a child process that holds one lock file until told to stop.
-class OtherStation
-{
-public:
-    explicit OtherStation(const QString &path)
-    {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(m_done) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            FileLock lock;
-            const char ok = lock.acquire(path, FileLock::Mode::Exclusive) ? '1' : '0';
-            (void)!write(ready[1], &ok, 1);
-            char c;
-            (void)!read(m_done[0], &c, 1);
-            _exit(0);
-        }
-        char ok = 0;
-        m_ready = read(ready[0], &ok, 1) == 1 && ok == '1';
-    }
-    // Ends without releasing anything on its own: the file stays behind, as after a crash.
-    ~OtherStation() { stop(); }
-    void stop()
-    {
-        if (m_pid <= 0)
-            return;
-        (void)!write(m_done[1], "x", 1);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = 0;
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    pid_t m_pid = 0;
-    int m_done[2] = {-1, -1};
-    bool m_ready = false;
-};
 
 class TestRecordLock : public QObject
 {

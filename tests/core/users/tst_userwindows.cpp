@@ -21,22 +21,19 @@ private slots:
     void companyChoosingModeOffersOnlyOkAndStorno();
 
 private:
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<SilentProgress> m_progress;
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<TestSession> m_t;
+    Session *m_session = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    TestFolders *m_folders = nullptr;
 };
 
 void TestUserWindows::init()
 {
-    m_session.reset();
-    m_folders = std::make_unique<TestFolders>();
-    m_prompter = std::make_unique<ScriptedPrompter>();
-    m_progress = std::make_unique<SilentProgress>();
-    m_session = std::make_unique<Session>(*m_prompter, *m_progress);
-    m_session->programFolder = m_folders->programFolder();
-    m_session->dataFolder = m_folders->dataFolder();
-    QVERIFY(m_session->global.open(m_folders->installTemplate("0002.res", "Global.MDB")));
+    m_t = std::make_unique<TestSession>();
+    m_session = &m_t->session;
+    m_prompter = &m_t->prompter;
+    m_folders = &m_t->folders;
+    QVERIFY(m_t->openGlobal());
 }
 
 void TestUserWindows::loginDialogKeys_data()

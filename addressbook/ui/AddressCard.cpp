@@ -39,6 +39,8 @@ QTableWidget *grid(const QStringList &headers, QWidget *parent)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
+    t->setWordWrap(false);
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
 }
@@ -86,21 +88,25 @@ AddressCard::AddressCard(Session &s, CardMode mode, qint64 id, QWidget *parent)
 QWidget *AddressCard::addressTab()
 {
     auto *page = new QWidget(this);
-    const auto edit = [page](int width) { return cardui::lineEdit(width, page); };
-    m_nazev = edit(Width::Nazev);
-    m_ulice = edit(Width::Ulice);
-    m_psc = edit(Width::Psc);
-    m_misto = edit(Width::Misto);
-    m_stat = edit(Width::Stat);
-    m_ico = edit(Width::ICO);
-    m_dic = edit(Width::DIC);
-    m_telefon = edit(Width::Telefon);
-    m_fax = edit(Width::Fax);
-    m_email = edit(Width::Email);
-    m_www = edit(Width::WWW);
-    m_eanKod = edit(Width::EANKod);
-    m_zprava = edit(Width::Zprava);
-    m_cenHladina = edit(Width::CenHladina);
+    const auto edit = [page](int width, const char *column) {
+        QLineEdit *e = cardui::lineEdit(width, page);
+        e->setObjectName(QLatin1String(column));
+        return e;
+    };
+    m_nazev = edit(Width::Nazev, "Nazev");
+    m_ulice = edit(Width::Ulice, "Ulice");
+    m_psc = edit(Width::Psc, "Psc");
+    m_misto = edit(Width::Misto, "Misto");
+    m_stat = edit(Width::Stat, "Stat");
+    m_ico = edit(Width::ICO, "ICO");
+    m_dic = edit(Width::DIC, "DIC");
+    m_telefon = edit(Width::Telefon, "Telefon");
+    m_fax = edit(Width::Fax, "Fax");
+    m_email = edit(Width::Email, "Email");
+    m_www = edit(Width::WWW, "WWW");
+    m_eanKod = edit(Width::EANKod, "EANKod");
+    m_zprava = edit(Width::Zprava, "Zprava");
+    m_cenHladina = edit(Width::CenHladina, "CenHladina");
     m_cenHladina->setReadOnly(true);
     m_poznamka = new QPlainTextEdit(page);
 

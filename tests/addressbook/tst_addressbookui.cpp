@@ -1,0 +1,302 @@
+#include "AddressBookFixture.h"
+#include "addressbook/Ares.h"
+#include "addressbook/ui/AddressBookWindows.h"
+#include "addressbook/ui/AddressCard.h"
+#include "addressbook/ui/AddressList.h"
+#include "addressbook/ui/AddressListModel.h"
+#include "addressbook/ui/ContactDialog.h"
+#include "addressbook/ui/PostCodeDialog.h"
+#include "addressbook/ui/PostCodeList.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxyFactory>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace addressbook;
+
+namespace {
+
+QPushButton *button(QWidget *w, const QString &text)
+{
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// Runs check on the next modal dialog once it shows, then closes it unless check did.
+void whenModal(std::function<void(QWidget *)> check, int tries = 500)
+{
+    QTimer::singleShot(10, qApp, [check, tries] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {  // not yet: a register query may still be running
+            if (tries > 0)
+                whenModal(check, tries - 1);
+            return;
+        }
+        check(w);
+        if (w->isVisible())
+            w->close();
+    });
+}
+
+// A field of the address card by its column.
+QLineEdit *field(QWidget *card, const char *column) { return card->findChild<QLineEdit *>(column); }
+
+} // namespace
+
+// The address book's windows as the user drives them.
+class TestAddressBookUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QNetworkProxyFactory::setUseSystemConfiguration(false); }
+    void init();
+    void cardNeedsName();
+    void rights_data();
+    void rights();
+    void registerComparisonAcceptsValues();
+    void registerLoadAndFailure();
+    void changedStampReloadsBeforeTheCard();
+    void searchAndDeleteMarked();
+    void contactNeedsSurname();
+    void postCodes();
+
+private:
+    std::unique_ptr<AddressBookFixture> f;
+};
+
+void TestAddressBookUi::init()
+{
+    f = std::make_unique<AddressBookFixture>();
+    QVERIFY(f->opened);
+}
+
+void TestAddressBookUi::cardNeedsName()
+{
+    AddressCard card(f->session, CardMode::New, 0);
+    QVERIFY(card.prepare());
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    field(&card, "Ulice")->setFocus();
+    field(&card, "Nazev")->setText("   ");
+    button(&card, "OK")->click();
+    QCOMPARE(f->prompter.last(), "Musíte vyplnit název adresy.");
+    QVERIFY(card.isVisible());
+    QCOMPARE(QApplication::focusWidget(), field(&card, "Nazev"));
+    QCOMPARE(f->count("SELECT count(*) FROM Adresar"), 0);
+
+    field(&card, "Nazev")->setText("Nová firma");
+    field(&card, "Psc")->setText("1234567890123");  // the column's width holds
+    QTest::keyClick(field(&card, "Nazev"), Qt::Key_Return);
+    QCOMPARE(card.result(), int(QDialog::Accepted));
+    QCOMPARE(f->value("SELECT Nazev FROM Adresar WHERE ID = :Id", {{"Id", card.savedId()}}).toString(), "Nová firma");
+    QCOMPARE(f->value("SELECT Psc FROM Adresar").toString(), "1234567890");
+}
+
+void TestAddressBookUi::rights_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("3 cannot open") << 3;
+    QTest::newRow("2 reads only") << 2;
+    QTest::newRow("1 cannot delete") << 1;
+}
+
+void TestAddressBookUi::rights()
+{
+    QFETCH(int, level);
+    const qint64 id = f->addCompany("Firma");
+    f->session.user.graded[size_t(Module::Adresar)] = level;
+    if (level == 3) {
+        openAddressBook(f->session, nullptr);  // refused before any window shows
+        QCOMPARE(f->prompter.texts(), QStringList{kRefusalText});
+        return;
+    }
+    AddressList list(f->session, AddressList::Mode::Maintain);
+    QVERIFY(list.load());
+    if (level == 2) {
+        bool viewOnly = false;
+        whenModal([&](QWidget *w) {
+            viewOnly = w->windowTitle() == "Karta adresy - prohlížení" && button(w, "OK")->isHidden();
+        });
+        list.editCompany();
+        QVERIFY(viewOnly);
+        QCOMPARE(f->prompter.texts(), QStringList{kReadOnlyText});
+        list.addCompany();
+        QCOMPARE(f->prompter.last(), kRefusalText);
+        QVERIFY(!QFile::exists(lockPath(f->session, kTable, id)));
+    } else {
+        f->prompter.answers = {true};
+        list.deleteCompanies();
+        QCOMPARE(f->prompter.texts(), QStringList{kRefusalText});
+        QCOMPARE(f->count("SELECT count(*) FROM Adresar"), 1);
+    }
+}
+
+void TestAddressBookUi::registerComparisonAcceptsValues()
+{
+    CannedServer server(CannedServer::http(
+        200, "application/json",
+        R"({"ico":"27074358","obchodniJmeno":"Stavby Šťastný s.r.o.","sidlo":{"nazevObce":"Brno","nazevUlice":"Údolní","cisloDomovni":567,"psc":60200}})"));
+    QFile ini(f->session.programFolder + "Run.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(("[ARES]\nAdresa=" + server.base() + "\n").toUtf8());
+    ini.close();
+
+    AddressCard card(f->session, CardMode::New, 0);
+    QVERIFY(card.prepare());
+    field(&card, "Nazev")->setText("Stavby Šťastný s.r.o.");
+    field(&card, "Ulice")->setText("Údolní 5");
+    field(&card, "Misto")->setText("brno");
+    field(&card, "ICO")->setText("270 74 358");
+    QStringList bold;
+    whenModal([&](QWidget *w) {
+        QCOMPARE(w->windowTitle(), "Ověření dle registru ARES");
+        for (int i = 0; i < 4; ++i)
+            if (w->findChild<QLabel *>(QStringLiteral("registry%1").arg(i))->font().bold())
+                bold << w->findChild<QLabel *>(QStringLiteral("registry%1").arg(i))->text();
+        button(w, "Ano")->click();
+    });
+    card.findChild<QToolButton *>("ares")->click();
+    QCOMPARE(bold, (QStringList{"Údolní 567", "60200", "Brno"}));  // letter case counts
+    QCOMPARE(field(&card, "Nazev")->text(), "Stavby Šťastný s.r.o.");
+    QCOMPARE(field(&card, "Ulice")->text(), "Údolní 567");
+    QCOMPARE(field(&card, "Psc")->text(), "60200");
+    QCOMPARE(field(&card, "Misto")->text(), "Brno");
+    QCOMPARE(field(&card, "ICO")->text(), "270 74 358");
+
+    // The same values again: no dialog, just the message.
+    card.findChild<QToolButton *>("ares")->click();
+    QCOMPARE(f->prompter.last(), ares::kMatchText);
+}
+
+void TestAddressBookUi::registerLoadAndFailure()
+{
+    CannedServer server(CannedServer::http(200, "application/json",
+                                           R"({"ico":"27074358","obchodniJmeno":"Stavby","sidlo":{"nazevObce":"Brno"}})"));
+    QFile ini(f->session.programFolder + "Run.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(("[ARES]\nAdresa=" + server.base() + "\n").toUtf8());
+    ini.close();
+
+    AddressCard card(f->session, CardMode::New, 0);
+    QVERIFY(card.prepare("270 74 358"));  // a new card from the list's register command
+    QCOMPARE(field(&card, "Nazev")->text(), "Stavby");
+    QCOMPARE(field(&card, "Misto")->text(), "Brno");
+    QCOMPARE(field(&card, "ICO")->text(), "27074358");
+
+    field(&card, "ICO")->clear();
+    card.findChild<QToolButton *>("ares")->click();
+    QCOMPARE(f->prompter.last(), ares::kIcoMissingText);
+
+    server.close();  // nobody answers any more
+    AddressCard failed(f->session, CardMode::New, 0);
+    QVERIFY(failed.prepare("270 74 358"));
+    QCOMPARE(f->prompter.last(), "Adresu z internetu nelze načíst: přístup k registru ARES selhal, ověřte připojení k internetu.");
+    QCOMPARE(field(&failed, "ICO")->text(), "270 74 358");
+    QCOMPARE(field(&failed, "Nazev")->text(), "");
+}
+
+void TestAddressBookUi::changedStampReloadsBeforeTheCard()
+{
+    const qint64 first = f->addCompany("A první");
+    f->addCompany("B druhá");
+    AddressList list(f->session, AddressList::Mode::Maintain);
+    QVERIFY(list.load());
+    list.setCurrentId(first);
+
+    // Another station deletes the company and stamps the change.
+    Database other("other");
+    QVERIFY(other.open(f->session.company.path()));
+    QVERIFY(other.exec("DELETE FROM Adresar WHERE ID = :Id", {{"Id", first}}));
+    QFile stamp(stamps::stampPath(f->session, stamps::kAdresar));
+    QVERIFY(stamp.open(QIODevice::WriteOnly));
+    stamp.write(QByteArray(8, '\x01'));
+    stamp.close();
+
+    list.editCompany();  // no card shows: nothing to close
+    QCOMPARE(f->prompter.last(), kReloadFailedText);
+    QCOMPARE(list.model()->rowCount(), 1);
+}
+
+void TestAddressBookUi::searchAndDeleteMarked()
+{
+    for (const char *name : {"Chmel", "Čáp", "cukr", "Hrad", "Žába"})
+        f->addCompany(name);
+    f->session.userSettings.adresarSort = "nazev";
+    AddressList list(f->session, AddressList::Mode::Maintain);
+    QVERIFY(list.load());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTableView *view = list.view();
+    view->setFocus();
+    QTest::sendKeyEvent(QTest::Press, view, Qt::Key_unknown, QString("Č"), {});
+    QCOMPARE(view->currentIndex().row(), 1);  // cukr, Čáp, Hrad, Chmel, Žába
+    auto *box = view->findChild<QLineEdit *>();
+    QVERIFY(box->isVisible());
+    QTest::keyClicks(box, "h");
+    QCOMPARE(view->currentIndex().row(), 1);  // nothing begins with "čh": stays
+    box->setText("");
+    QTest::keyClicks(box, "ch");
+    QCOMPARE(view->currentIndex().row(), 3);
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(!box->isVisible());
+
+    // Marked: Čáp and Chmel; the current one (Chmel) goes, so Žába follows.
+    list.model()->toggleMark(1);
+    list.model()->toggleMark(3);
+    f->prompter.answers = {true};
+    list.deleteCompanies();
+    QVERIFY(f->prompter.texts().first().startsWith("Varování: chystáte se smazat několik záznamů najednou!\n\n"));
+    QCOMPARE(list.model()->rowCount(), 3);
+    QCOMPARE(list.model()->markedCount(), 0);
+    QCOMPARE(list.model()->index(list.view()->currentIndex().row(), 0).data().toString(), "Žába");
+}
+
+void TestAddressBookUi::contactNeedsSurname()
+{
+    Contact c;
+    c.zobrazit = true;
+    ContactDialog dialog(f->session, c);
+    dialog.show();
+    button(&dialog, "OK")->click();
+    QCOMPARE(f->prompter.last(), "Musíte vyplnit alespoň Příjmení.");
+    QVERIFY(dialog.isVisible());
+    dialog.findChildren<QLineEdit *>().at(2)->setText("Novák");  // after the two title boxes
+    button(&dialog, "OK")->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.contact().prijmeni, "Novák");
+    QVERIFY(dialog.contact().zobrazit);
+}
+
+void TestAddressBookUi::postCodes()
+{
+    PostCodeDialog detail(f->session, " 110 00 ", "", false);
+    detail.accept();
+    QCOMPARE(f->prompter.last(), postcodes::kMissingText);
+    QCOMPARE(detail.psc(), "11000");  // the field shows the stored form
+
+    for (const char *psc : {"11000", "60200", "70030"})
+        postcodes::add(f->session, psc, "Město");
+    PostCodeList list(f->session, true);
+    QVERIFY(list.load());
+    list.table()->setCurrentCell(2, 0);
+    list.remove();  // the last entry: the new last becomes current
+    QCOMPARE(list.table()->rowCount(), 2);
+    QCOMPARE(list.current()->psc, "60200");
+
+    f->session.user.graded[size_t(Module::Adresar)] = 2;  // choose only
+    list.remove();
+    QCOMPARE(f->prompter.last(), kRefusalText);
+    QCOMPARE(list.table()->rowCount(), 2);
+}
+
+QTEST_MAIN(TestAddressBookUi)
+#include "tst_addressbookui.moc"

@@ -129,6 +129,7 @@ void OfferItemCard::build()
     m_zaok = new QComboBox(form);
     m_zaok->addItems(pricelist::kRoundingTexts);
     m_level = new QComboBox(form);
+    m_level->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_missing = new QLabel(kMissingLevelText, form);
     m_missing->setStyleSheet(QStringLiteral("color: red;"));
     auto *prices = new QGroupBox(form);
@@ -220,6 +221,7 @@ void OfferItemCard::build()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addWidget(buttons);
+    setMinimumWidth(820);
 
     // Every change recalculates at once.
     const auto number = [this](NumberEdit *edit, ItemField field) {

@@ -1,6 +1,6 @@
 // Shows the items area, the total panel and the item dialogs around one offer of a fresh copy of
 // the demonstration company, for trying them by hand: offer_items_harness [offer ID, 0 = new]
-// [card|heading|rates|picture].
+// [card|heading|rates|picture]. With KVINDAL_GRAB=file.png it saves a picture of the window and ends.
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "core/settings/Settings.h"
@@ -43,21 +43,30 @@ int main(int argc, char **argv)
             harness.items()->setCurrentIndex(2);
             harness.items()->itemsChanged();
         }
+        // Shown without a modal loop, which a display without a window manager does not paint.
+        QDialog *shown = nullptr;
         if (dialog == QLatin1String("card") || dialog == QLatin1String("picture")) {
-            OfferItemCard card(s, offer.header, offer.items.value(2), false, &harness);
+            auto *card = new OfferItemCard(s, offer.header, offer.items.value(2), false, &harness);
             if (dialog == QLatin1String("picture"))
-                QTimer::singleShot(200, &card, [&card] {
-                    for (QPushButton *b : card.findChildren<QPushButton *>())
-                        if (b->text() == QStringLiteral("Obrázek (F2)"))
-                            b->click();
-                });
-            card.exec();
+                for (QPushButton *b : card->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("Obrázek (F2)"))
+                        b->click();
+            shown = card;
         } else if (dialog == QLatin1String("heading")) {
-            TextItemDialog(prompter, offer.items.value(0), &harness).exec();
+            shown = new TextItemDialog(prompter, offer.items.value(0), &harness);
         } else if (dialog == QLatin1String("rates")) {
             s.settings.snizenaSazbaDph = 10;
-            editOfferVatRates(s, offer, &harness);
+            shown = new VatRatesDialog(s, offer, &harness);
         }
+        if (shown)
+            shown->show();
+        // KVINDAL_GRAB=file.png: saves a picture of the window shown last and ends.
+        const QString grab = qEnvironmentVariable("KVINDAL_GRAB");
+        if (!grab.isEmpty())
+            QTimer::singleShot(500, &harness, [&harness, shown, grab] {
+                (shown ? static_cast<QWidget *>(shown) : &harness)->grab().save(grab);
+                QApplication::quit();
+            });
     });
     return app.exec();
 }

@@ -303,7 +303,18 @@ QString joinIdentifiers(const QStringList &codes)
 
 QStringList splitIdentifiers(const QString &identif)
 {
-    return identif.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    // Text before the first and after the last underscore is no code; two underscores in a row end
+    // the list.
+    QStringList codes;
+    qsizetype start = identif.indexOf(QLatin1Char('_'));
+    while (start >= 0) {
+        const qsizetype end = identif.indexOf(QLatin1Char('_'), start + 1);
+        if (end < 0 || end == start + 1)
+            break;
+        codes << identif.mid(start + 1, end - start - 1);
+        start = end;
+    }
+    return codes;
 }
 
 const QList<Availability> &availabilities()

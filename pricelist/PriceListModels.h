@@ -1,0 +1,163 @@
+#pragma once
+
+// The two lists of the price-list window: the groups of a sheet and the items of a group or of a
+// whole sheet. A sheet may hold a million items, so the item list never reads them all: it
+// counts the rows, reads the pages the view asks for in the list's order, and finds a row's
+// place by counting what sorts before it. Each sort uses an index on (Sklad or Skupina, sort
+// column), text columns in Czech order.
+
+#include "pricelist/ItemFilter.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+class Database;
+
+namespace pricelist {
+
+// Marked rows of a list, by ID.
+class RowMarks
+{
+public:
+    bool contains(qint64 id) const { return m_ids.contains(id); }
+    void toggle(qint64 id);
+    void clear() { m_ids.clear(); }
+    void insert(qint64 id) { m_ids.insert(id); }
+    bool isEmpty() const { return m_ids.isEmpty(); }
+    qsizetype size() const { return m_ids.size(); }
+    const QSet<qint64> &ids() const { return m_ids; }
+
+private:
+    QSet<qint64> m_ids;
+};
+
+enum ListRole {
+    IdRole = Qt::UserRole + 1,
+    MarkedRole,
+    ChybaRole,     // items: Chyba True (drawn red and struck through)
+    GroupIdRole,   // items: Skupina
+    BasicRole,     // groups: Zakladni
+};
+
+class ItemListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // The items of a group, or of the whole sheet when group is 0, narrowed by a filter.
+    struct Scope
+    {
+        qint64 sheet = 0;
+        qint64 group = 0;
+        SqlCondition filter;
+    };
+
+    explicit ItemListModel(Database &db, QObject *parent = nullptr);
+
+    // The fields of the columns, in model order (the grid catalogue's field names).
+    static const QStringList &fields();
+    // Whether a field can order the list (any case).
+    static bool sortable(const QString &field);
+
+    // Loads the list; an unknown or empty sort field gives the natural order (by ID).
+    void load(const Scope &scope, const QString &sortField);
+    void setSortField(const QString &field);
+    // Counts the rows anew and forgets the rows read, keeping scope, sort and marks.
+    void reload();
+    const Scope &scope() const { return m_scope; }
+    QString sortField() const { return m_sort; }  // as given, empty for the natural order
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    qint64 idAt(int row) const;
+    // The row of an item in this list; -1 when the list does not hold it.
+    int rowOf(qint64 id) const;
+    // The first row whose sort value begins with `text` (case ignored); -1 when there is none
+    // or the list has no sort field.
+    int findPrefix(const QString &text) const;
+
+    RowMarks &marks() { return m_marks; }
+    bool isMarked(int row) const { return m_marks.contains(idAt(row)); }
+    void toggleMark(int row);
+    void markAll();
+    void clearMarks();
+    // The marked items in the list's order (marks outside the list left out).
+    QList<qint64> markedInListOrder() const;
+
+signals:
+    void marksChanged();
+
+private:
+    struct Row
+    {
+        qint64 id = 0;
+        qint64 group = 0;
+        bool chyba = false;
+        QVariantList values;  // by fields()
+    };
+    QString where() const;
+    QVariantMap params() const;
+    QString orderBy() const;
+    const Row *row(int row) const;
+    void fetchPage(int page) const;
+
+    Database &m_db;
+    Scope m_scope;
+    QString m_sort;    // the field as given
+    int m_sortColumn = -1;
+    int m_count = 0;
+    mutable QHash<int, QList<Row>> m_pages;
+    RowMarks m_marks;
+};
+
+class GroupListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Group
+    {
+        qint64 id = 0;
+        QString Nazev;
+        QString Kod;
+        bool Zakladni = false;
+    };
+
+    explicit GroupListModel(Database &db, QObject *parent = nullptr);
+
+    // The groups of a sheet ordered by the sort field ("NAZEV" or "KOD", any case).
+    void load(qint64 sheet, const QString &sortField);
+    void setSortField(const QString &field) { load(m_sheet, field); }
+    void reload() { load(m_sheet, m_sort); }
+    qint64 sheet() const { return m_sheet; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    const QList<Group> &groups() const { return m_groups; }
+    qint64 idAt(int row) const { return row >= 0 && row < m_groups.size() ? m_groups[row].id : 0; }
+    int rowOf(qint64 id) const;
+    int findPrefix(const QString &text) const;
+
+    RowMarks &marks() { return m_marks; }
+    void toggleMark(int row);
+    void clearMarks();
+    QList<qint64> markedInListOrder() const;
+
+signals:
+    void marksChanged();
+
+private:
+    Database &m_db;
+    qint64 m_sheet = 0;
+    QString m_sort;
+    QList<Group> m_groups;
+    RowMarks m_marks;
+};
+
+} // namespace pricelist

@@ -485,20 +485,10 @@ int listFieldIndex(const QString &field)
     return -1;
 }
 
-QStringList foldedColumn(const QList<ListRow> &rows, int field)
+int findPrefix(const QList<ListRow> &rows, int field, const QString &text)
 {
-    QStringList out;
-    out.reserve(rows.size());
-    for (const ListRow &r : rows)
-        out << r.values[size_t(field)].toCaseFolded();
-    return out;
-}
-
-int findPrefix(const QStringList &folded, const QString &text)
-{
-    const QString wanted = text.toCaseFolded();
-    for (qsizetype i = 0; i < folded.size(); ++i)
-        if (folded[i].startsWith(wanted))
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].values[size_t(field)].startsWith(text, Qt::CaseInsensitive))
             return int(i);
     return -1;
 }

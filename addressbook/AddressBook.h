@@ -126,10 +126,9 @@ struct ListRow {
 bool loadList(Session &s, const QString &sortField, QList<ListRow> &rows, qint64 onlyId = 0);
 // Index in kListFields of a field (any case), -1 when unknown.
 int listFieldIndex(const QString &field);
-// Type-to-search: the values of one column folded once, then the first row whose value begins
-// with the text, without regard to case (Czech letters included); -1 when none does.
-QStringList foldedColumn(const QList<ListRow> &rows, int field);
-int findPrefix(const QStringList &folded, const QString &text);
+// Type-to-search: the first row whose value in the field begins with the text, without regard
+// to case (Unicode case folding, as CZFOLD); -1 when none does.
+int findPrefix(const QList<ListRow> &rows, int field, const QString &text);
 
 namespace detail {
 // Stable order of the texts in Czech collation: indices into texts.

@@ -15,7 +15,6 @@ void AddressListModel::setRows(QList<ListRow> rows)
     // Marks of companies no longer listed go.
     for (auto it = m_marks.begin(); it != m_marks.end();)
         it = m_rowOf.contains(*it) ? std::next(it) : m_marks.erase(it);
-    m_folded.clear();
     endResetModel();
 }
 
@@ -51,12 +50,9 @@ qint64 AddressListModel::idAt(int row) const { return row >= 0 && row < m_rows.s
 
 int AddressListModel::rowOf(qint64 id) const { return m_rowOf.value(id, -1); }
 
-int AddressListModel::find(int field, const QString &text)
+int AddressListModel::find(int field, const QString &text) const
 {
-    auto it = m_folded.find(field);
-    if (it == m_folded.end())
-        it = m_folded.insert(field, foldedColumn(m_rows, field));
-    return findPrefix(*it, text);
+    return findPrefix(m_rows, field, text);
 }
 
 void AddressListModel::toggleMark(int row)

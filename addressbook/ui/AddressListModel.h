@@ -21,7 +21,7 @@ public:
     qint64 idAt(int row) const;
     int rowOf(qint64 id) const;  // -1 when the company is not in the list
     // The first row whose value in the field begins with the text (any case); -1 none.
-    int find(int field, const QString &text);
+    int find(int field, const QString &text) const;
 
     void toggleMark(int row);
     void markAll(bool marked);
@@ -32,5 +32,4 @@ private:
     QList<addressbook::ListRow> m_rows;
     QHash<qint64, int> m_rowOf;
     QSet<qint64> m_marks;
-    QHash<int, QStringList> m_folded;  // by field, made on the first search
 };

@@ -1,21 +1,27 @@
-// Address list with a large address book: opening (the list query in the remembered sort) and
-// type-to-search keystrokes.
-//   bench_addresslist [companies]
+// Address list with a large address book: opening the window (query, Czech sort, grid) and
+// type-to-search keystrokes in it.
+//   QT_QPA_PLATFORM=offscreen bench_addresslist [companies]
 // Prints the times; the goals are under 1 s to open and under 100 ms per keystroke.
 
 #include "addressbook/AddressBook.h"
+#include "addressbook/ui/AddressList.h"
+#include "addressbook/ui/AddressListModel.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest/QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -58,11 +64,33 @@ bool fill(Database &db, qint64 count)
     return t.commit();
 }
 
+// Wall-clock and CPU time of this process since start(), in ms: on a busy machine the CPU time
+// tells what the code costs.
+struct Stopwatch {
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    static double cpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
+    void start()
+    {
+        wall.start();
+        cpuStart = cpu();
+    }
+    QString elapsed() const
+    {
+        return QStringLiteral("%1 ms (CPU %2 ms)").arg(wall.elapsed(), 5).arg(cpu() - cpuStart, 5, 'f', 0);
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const qint64 count = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100000;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("BENCH.MDB"));
@@ -79,26 +107,31 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QElapsedTimer t;
+    Stopwatch t;
     for (const char *field : {"NAZEV", "MISTO", "ICO", ""}) {
         QList<addressbook::ListRow> rows;
         t.start();
         addressbook::loadList(s, QLatin1String(field), rows);
-        std::printf("open, sorted by %-6s %6lld ms (%lld rows)\n", *field ? field : "none", t.elapsed(),
-                    qint64(rows.size()));
+        std::printf("list query, sorted by %-6s %s\n", *field ? field : "none", qPrintable(t.elapsed()));
     }
 
-    QList<addressbook::ListRow> rows;
-    addressbook::loadList(s, QStringLiteral("NAZEV"), rows);
     t.start();
-    const QStringList folded = addressbook::foldedColumn(rows, 0);
-    std::printf("first keystroke (folding) %6lld ms\n", t.elapsed());
-    qint64 worst = 0;
-    for (const char *typed : {"z", "zl", "žlu", "xyz", "tesař i", "ústav kovo"}) {
+    AddressList list(s, AddressList::Mode::Maintain);
+    list.load();
+    list.show();
+    QCoreApplication::processEvents();
+    std::printf("window open, sorted by NAZEV %s, %d rows\n", qPrintable(t.elapsed()), list.model()->rowCount());
+
+    QTableView *view = list.view();
+    view->setFocus();
+    const QString typed = QStringLiteral("žlutý chm");
+    for (qsizetype i = 0; i < typed.size(); ++i) {
         t.start();
-        addressbook::findPrefix(folded, QString::fromUtf8(typed));
-        worst = qMax(worst, t.elapsed());
+        QWidget *target = i == 0 ? static_cast<QWidget *>(view) : view->findChild<QLineEdit *>();
+        QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(typed[i]), {});
+        QCoreApplication::processEvents();
+        std::printf("keystroke '%s' -> row %6d  %s\n", qPrintable(QString(typed[i])), view->currentIndex().row(),
+                    qPrintable(t.elapsed()));
     }
-    std::printf("keystroke, worst        %6lld ms\n", worst);
     return 0;
 }

@@ -410,11 +410,10 @@ void TestAddressBook::listSortAndSearch()
     for (const ListRow &r : rows)
         names << r.values[0];
     QCOMPARE(names, (QStringList{"cukr", "Čáp", "hrad", "Chmel", "Zima", "Žába"}));
-    const QStringList folded = foldedColumn(rows, 0);
-    QCOMPARE(findPrefix(folded, "čá"), 1);
-    QCOMPARE(findPrefix(folded, "ŽÁ"), 5);
-    QCOMPARE(findPrefix(folded, "ch"), 3);
-    QCOMPARE(findPrefix(folded, "x"), -1);
+    QCOMPARE(findPrefix(rows, 0, "čá"), 1);
+    QCOMPARE(findPrefix(rows, 0, "ŽÁ"), 5);
+    QCOMPARE(findPrefix(rows, 0, "ch"), 3);
+    QCOMPARE(findPrefix(rows, 0, "x"), -1);
 
     QVERIFY(loadList(f->session, "NAZEV", rows, rows[2].id));
     QCOMPARE(rows.size(), 1);

@@ -11,10 +11,9 @@ namespace pricelist {
 
 namespace {
 
+// Rows read at once as the view scrolls, and how many such pages are kept.
 constexpr int kPageSize = 100;
 constexpr int kCachedPages = 200;
-// Marked items put in order by one statement up to this many; more are picked from the list.
-constexpr int kMarksInOneStatement = 500;
 
 const QColor kMarkedBackground(192, 192, 192);
 
@@ -124,9 +123,12 @@ void ItemListModel::load(const Scope &scope, const QString &sortField)
     m_sort = sortField;
     m_sortColumn = sortColumn(sortField);
     m_pages.clear();
-    m_count = scope.sheet || scope.group
-        ? int(m_db.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE ") + where(), params()).toLongLong())
-        : 0;
+    m_ids.clear();
+    if (scope.sheet || scope.group) {
+        QSqlQuery q = m_db.query(QStringLiteral("SELECT ID FROM Zasoby WHERE %1 ORDER BY %2").arg(where(), orderBy()), params());
+        while (q.next())
+            m_ids.append(q.value(0).toLongLong());
+    }
     endResetModel();
 }
 
@@ -134,7 +136,7 @@ void ItemListModel::setSortField(const QString &field) { load(m_scope, field); }
 
 void ItemListModel::reload() { load(m_scope, m_sort); }
 
-int ItemListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_count; }
+int ItemListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_ids.size()); }
 
 int ItemListModel::columnCount(const QModelIndex &parent) const
 {
@@ -145,15 +147,19 @@ void ItemListModel::fetchPage(int page) const
 {
     if (m_pages.size() >= kCachedPages)
         m_pages.clear();
-    QVariantMap p = params();
-    p.insert(QStringLiteral("Limit"), kPageSize);
-    p.insert(QStringLiteral("Offset"), qint64(page) * kPageSize);
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT ID, Skupina, Chyba, %1 FROM Zasoby WHERE %2 ORDER BY %3 "
-                                            "LIMIT :Limit OFFSET :Offset")
-                                 .arg(fields().join(QStringLiteral(", ")), where(), orderBy()),
+    const qsizetype from = qsizetype(page) * kPageSize;
+    const qsizetype count = qMin<qsizetype>(kPageSize, m_ids.size() - from);
+    QVariantMap p;
+    QStringList names;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("I%1").arg(i);
+        names << QLatin1Char(':') + name;
+        p.insert(name, m_ids[from + i]);
+    }
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT ID, Skupina, Chyba, %1 FROM Zasoby WHERE ID IN (%2)")
+                                 .arg(fields().join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
                              p);
-    QList<Row> rows;
-    rows.reserve(kPageSize);
+    QHash<qint64, Row> read;
     const int columns = int(itemFields().size());
     while (q.next()) {
         Row r;
@@ -163,14 +169,20 @@ void ItemListModel::fetchPage(int page) const
         r.values.reserve(columns);
         for (int c = 0; c < columns; ++c)
             r.values.append(q.value(3 + c));
-        rows.append(r);
+        read.insert(r.id, r);
+    }
+    QList<Row> rows;
+    rows.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint64 id = m_ids[from + i];
+        rows.append(read.value(id, Row{id, 0, false, {}}));
     }
     m_pages.insert(page, rows);
 }
 
 const ItemListModel::Row *ItemListModel::row(int row) const
 {
-    if (row < 0 || row >= m_count)
+    if (row < 0 || row >= m_ids.size())
         return nullptr;
     const int page = row / kPageSize;
     auto it = m_pages.constFind(page);
@@ -178,21 +190,26 @@ const ItemListModel::Row *ItemListModel::row(int row) const
         fetchPage(page);
         it = m_pages.constFind(page);
     }
-    const int offset = row % kPageSize;
-    return offset < it->size() ? &it->at(offset) : nullptr;
+    return &it->at(row % kPageSize);
 }
 
 QVariant ItemListModel::data(const QModelIndex &index, int role) const
 {
-    const Row *r = index.isValid() ? row(index.row()) : nullptr;
-    if (!r)
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_ids.size())
         return {};
+    if (role == IdRole)
+        return m_ids[index.row()];
+    if (role == MarkedRole)
+        return m_marks.contains(m_ids[index.row()]);
+    if (role == Qt::BackgroundRole)
+        return m_marks.contains(m_ids[index.row()]) ? QVariant(kMarkedBackground) : QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return itemFields()[index.column()].text ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                                                 : int(Qt::AlignRight | Qt::AlignVCenter);
+    const Row *r = row(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return formatted(r->values.value(index.column()), index.column());
-    case Qt::TextAlignmentRole:
-        return itemFields()[index.column()].text ? int(Qt::AlignLeft | Qt::AlignVCenter)
-                                                 : int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         return r->chyba ? QVariant(QColor(Qt::red)) : QVariant();
     case Qt::FontRole:
@@ -202,12 +219,6 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
             return f;
         }
         return {};
-    case Qt::BackgroundRole:
-        return m_marks.contains(r->id) ? QVariant(kMarkedBackground) : QVariant();
-    case IdRole:
-        return r->id;
-    case MarkedRole:
-        return m_marks.contains(r->id);
     case ChybaRole:
         return r->chyba;
     case GroupIdRole:
@@ -224,75 +235,35 @@ QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-qint64 ItemListModel::idAt(int r) const
-{
-    const Row *found = row(r);
-    return found ? found->id : 0;
-}
+qint64 ItemListModel::idAt(int r) const { return r >= 0 && r < m_ids.size() ? m_ids[r] : 0; }
 
-int ItemListModel::rowOf(qint64 id) const
-{
-    if (id <= 0 || m_count == 0)
-        return -1;
-    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it)
-        for (int i = 0; i < it->size(); ++i)
-            if (it->at(i).id == id)
-                return it.key() * kPageSize + i;
-
-    QVariantMap p = params();
-    p.insert(QStringLiteral("RId"), id);
-    const QString w = where();
-    const auto count = [&](const QString &condition) {
-        return m_db.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE %1 AND %2").arg(w, condition), p).toLongLong();
-    };
-    if (m_sortColumn < 0) {
-        if (!m_db.scalar(QStringLiteral("SELECT ID FROM Zasoby WHERE ID = :RId AND ") + w, p).isValid())
-            return -1;
-        return int(count(QStringLiteral("ID < :RId")));
-    }
-    const QString column = itemFields()[m_sortColumn].name;
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT %1 FROM Zasoby WHERE ID = :RId AND %2").arg(column, w), p);
-    if (!q.next())
-        return -1;
-    const QVariant value = q.value(0);
-    q.finish();
-    // NULL sorts first; equal values by ID, as the list's order and its index have them.
-    if (value.isNull())
-        return int(count(column + QStringLiteral(" IS NULL AND ID < :RId")));
-    p.insert(QStringLiteral("RValue"), value);
-    const QString expr = sortExpression(m_sortColumn);
-    return int(count(column + QStringLiteral(" IS NULL")) + count(expr + QStringLiteral(" < :RValue"))
-               + count(expr + QStringLiteral(" = :RValue AND ID < :RId")));
-}
+int ItemListModel::rowOf(qint64 id) const { return id > 0 ? int(m_ids.indexOf(id)) : -1; }
 
 int ItemListModel::findPrefix(const QString &text) const
 {
-    if (m_sortColumn < 0 || text.isEmpty() || m_count == 0)
+    if (m_sortColumn < 0 || text.isEmpty() || m_ids.isEmpty())
         return -1;
     const Field &f = itemFields()[m_sortColumn];
     QVariantMap p = params();
     if (f.text) {
         // Lower case sorts first among the case variants of a text, so every value beginning
         // with the text in any case lies at or after it.
-        p.insert(QStringLiteral("RValue"), text.toLower());
+        p.insert(QStringLiteral("Hledat"), text.toLower());
     } else {
         bool ok = false;
         const double number = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
         if (!ok)
             return -1;
-        p.insert(QStringLiteral("RValue"), number);
+        p.insert(QStringLiteral("Hledat"), number);
     }
-    const QString expr = sortExpression(m_sortColumn);
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT ID, %1 FROM Zasoby WHERE %2 AND %3 >= :RValue ORDER BY %4 LIMIT 1")
-                                 .arg(f.name, where(), expr, orderBy()),
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT ID, %1 FROM Zasoby WHERE %2 AND %3 >= :Hledat ORDER BY %4 LIMIT 1")
+                                 .arg(f.name, where(), sortExpression(m_sortColumn), orderBy()),
                              p);
     if (!q.next())
         return -1;
-    const qint64 id = q.value(0).toLongLong();
     if (f.text && !q.value(1).toString().toCaseFolded().startsWith(text.toCaseFolded()))
         return -1;
-    q.finish();
-    return rowOf(id);
+    return rowOf(q.value(0).toLongLong());
 }
 
 void ItemListModel::toggleMark(int r)
@@ -307,11 +278,10 @@ void ItemListModel::toggleMark(int r)
 
 void ItemListModel::markAll()
 {
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT ID FROM Zasoby WHERE ") + where(), params());
-    while (q.next())
-        m_marks.insert(q.value(0).toLongLong());
-    if (m_count)
-        emit dataChanged(index(0, 0), index(m_count - 1, columnCount() - 1), {Qt::BackgroundRole, MarkedRole});
+    for (qint64 id : std::as_const(m_ids))
+        m_marks.insert(id);
+    if (!m_ids.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, MarkedRole});
     emit marksChanged();
 }
 
@@ -320,35 +290,19 @@ void ItemListModel::clearMarks()
     if (m_marks.isEmpty())
         return;
     m_marks.clear();
-    if (m_count)
-        emit dataChanged(index(0, 0), index(m_count - 1, columnCount() - 1), {Qt::BackgroundRole, MarkedRole});
+    if (!m_ids.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, MarkedRole});
     emit marksChanged();
 }
 
 QList<qint64> ItemListModel::markedInListOrder() const
 {
     QList<qint64> out;
-    if (m_marks.isEmpty() || m_count == 0)
+    if (m_marks.isEmpty())
         return out;
-    QVariantMap p = params();
-    QString sql = QStringLiteral("SELECT ID FROM Zasoby WHERE ") + where();
-    const bool few = m_marks.size() <= kMarksInOneStatement;
-    if (few) {
-        QStringList names;
-        int i = 0;
-        for (qint64 id : m_marks.ids()) {
-            const QString name = QStringLiteral("M%1").arg(i++);
-            names << QLatin1Char(':') + name;
-            p.insert(name, id);
-        }
-        sql += QStringLiteral(" AND ID IN (%1)").arg(names.join(QStringLiteral(", ")));
-    }
-    QSqlQuery q = m_db.query(sql + QStringLiteral(" ORDER BY ") + orderBy(), p);
-    while (q.next()) {
-        const qint64 id = q.value(0).toLongLong();
-        if (few || m_marks.contains(id))
+    for (qint64 id : m_ids)
+        if (m_marks.contains(id))
             out.append(id);
-    }
     return out;
 }
 

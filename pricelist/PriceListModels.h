@@ -1,10 +1,10 @@
 #pragma once
 
 // The two lists of the price-list window: the groups of a sheet and the items of a group or of a
-// whole sheet. A sheet may hold a million items, so the item list never reads them all: it
-// counts the rows, reads the pages the view asks for in the list's order, and finds a row's
-// place by counting what sorts before it. Each sort uses an index on (Sklad or Skupina, sort
-// column), text columns in Czech order.
+// whole sheet. A sheet may hold a million items, so the item list keeps only their IDs in the
+// list's order (read from an index on Sklad or Skupina and the sort column, text in Czech order)
+// and reads the rows of the pages the view shows. A row's place, the marks in list order and the
+// type-to-search answer come from that ID list; the search itself seeks through the index.
 
 #include "pricelist/ItemFilter.h"
 
@@ -97,7 +97,7 @@ private:
         qint64 id = 0;
         qint64 group = 0;
         bool chyba = false;
-        QVariantList values;  // by fields()
+        QVariantList values;  // by fields(); empty for a row deleted meanwhile
     };
     QString where() const;
     QVariantMap params() const;
@@ -109,7 +109,7 @@ private:
     Scope m_scope;
     QString m_sort;    // the field as given
     int m_sortColumn = -1;
-    int m_count = 0;
+    QList<qint64> m_ids;  // the list's rows in order
     mutable QHash<int, QList<Row>> m_pages;
     RowMarks m_marks;
 };

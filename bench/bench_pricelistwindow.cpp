@@ -1,0 +1,133 @@
+// The price-list window's item list on a large sheet: opening, type-to-search keystrokes, sort
+// changes and jumps through the list, driven through the model the window uses.
+//   bench_pricelistwindow [items] [groups] [database]
+// Without a database path a company is generated in a temporary folder (20 groups make one
+// sheet); with a path an existing generated company is reused (generated there when missing).
+// The goals: opening with the first rows under 1 s, each keystroke and sort change under 100 ms.
+
+#include "CompanyGenerator.h"
+
+#include "core/Progress.h"
+#include "core/Prompter.h"
+#include "core/Session.h"
+#include "pricelist/PriceListModels.h"
+#include "pricelist/SheetsAndGroups.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using pricelist::ItemListModel;
+
+namespace {
+
+QElapsedTimer g_timer;
+
+double ms() { return g_timer.nsecsElapsed() / 1e6; }
+
+// What the view asks when it shows a screenful from `row` on.
+void showRows(ItemListModel &m, int row)
+{
+    for (int r = row; r < qMin(row + 40, m.rowCount()); ++r)
+        for (int c = 0; c < m.columnCount(); ++c)
+            m.data(m.index(r, c));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    CompanySpec spec;
+    spec.items = args.size() > 1 ? args[1].toLongLong() : 1000000;
+    spec.groups = args.size() > 2 ? args[2].toInt() : 20;
+
+    QTemporaryDir dir;
+    ConsolePrompter prompter;
+    SilentProgress progress;
+    Session s(prompter, progress);
+    QString path = args.size() > 3 ? args[3] : QString();
+    const bool generate = path.isEmpty() || !QFileInfo::exists(path);
+    if (path.isEmpty())
+        path = dir.path() + QStringLiteral("/BENCH.MDB");
+    if (generate) {
+        const QFileInfo target(path);
+        path = copyEmptyCompany(target.absolutePath(), target.completeBaseName());
+    }
+    if (path.isEmpty() || !s.company.open(path)) {
+        std::fprintf(stderr, "cannot open the company %s\n", qPrintable(path));
+        return 1;
+    }
+    if (generate) {
+        g_timer.start();
+        if (!fillCompany(s.company, spec)) {
+            std::fprintf(stderr, "generating failed: %s\n", qPrintable(s.company.lastError()));
+            return 1;
+        }
+        std::printf("generated %lld items in %d groups: %.1f s\n", spec.items, spec.groups, ms() / 1000);
+    }
+
+    const pricelist::PriceListCounts counts = pricelist::priceListCounts(s.company);
+    const qint64 sheet = pricelist::loadSheets(s.company).value(0).ID;
+    const qint64 group = pricelist::loadGroups(s.company, sheet).value(1).ID;
+    std::printf("price list: %lld sheets, %lld groups, %lld items\n", counts.sheets, counts.groups, counts.items);
+
+    // An item in the middle of the sheet in description order, remembered as the current row.
+    ItemListModel probe(s.company);
+    probe.load({sheet, 0, {}}, QStringLiteral("POPIS"));
+    const qint64 middle = probe.idAt(probe.rowCount() / 2);
+    const qint64 last = probe.idAt(probe.rowCount() - 1);
+
+    for (const auto &[caption, groupId] : {std::pair{"whole sheet", qint64(0)}, std::pair{"one group", group}}) {
+        ItemListModel m(s.company);
+        g_timer.start();
+        pricelist::loadSheets(s.company);
+        pricelist::loadGroups(s.company, sheet);
+        m.load({sheet, groupId, {}}, QStringLiteral("POPIS"));
+        showRows(m, 0);
+        const double first = ms();
+        const int row = m.rowOf(groupId ? m.idAt(m.rowCount() / 2) : middle);
+        showRows(m, qMax(0, row));
+        std::printf("%-11s open, first rows %7.1f ms; on a remembered row in the middle %7.1f ms (%d rows)\n", caption,
+                    first, ms(), m.rowCount());
+    }
+
+    ItemListModel m(s.company);
+    m.load({sheet, 0, {}}, QStringLiteral("POPIS"));
+    double worst = 0;
+    for (const char *typed : {"p", "po", "pol", "polo", "položka 5", "položka 55", "položka 999", "x", "položka 1"}) {
+        g_timer.start();
+        const int row = m.findPrefix(QString::fromUtf8(typed));
+        if (row >= 0)
+            showRows(m, row);
+        worst = qMax(worst, ms());
+        std::printf("keystroke \"%s\": row %d, %.1f ms\n", typed, row, ms());
+    }
+    std::printf("keystroke, worst %.1f ms\n", worst);
+
+    worst = 0;
+    for (const qint64 current : {m.idAt(0), middle, last}) {
+        for (const char *field : {"KATALOG", "PRCENABDPH", "PRCENASDPH", "ZKRATKA", "PLU", "BARCODE", "POPIS"}) {
+            g_timer.start();
+            m.setSortField(QLatin1String(field));
+            const int row = m.rowOf(current);
+            showRows(m, qMax(0, row));
+            worst = qMax(worst, ms());
+            std::printf("sort by %-10s keeping item %7lld: row %7d, %.1f ms\n", field, current, row, ms());
+        }
+    }
+    std::printf("sort change, worst %.1f ms\n", worst);
+
+    worst = 0;
+    for (const int row : {m.rowCount() / 4, m.rowCount() / 2, m.rowCount() - 40, 10}) {
+        g_timer.start();
+        showRows(m, row);
+        worst = qMax(worst, ms());
+    }
+    std::printf("jump to a far row, worst %.1f ms\n", worst);
+    return 0;
+}

@@ -123,6 +123,7 @@ void OfferItemCard::build()
     m_rabat = new NumberEdit(2, form);
     m_sleva = new NumberEdit(2, form);
     m_slevaLabel = new QLabel(QStringLiteral("Sleva v %"), form);
+    m_slevaLabel->setBuddy(m_sleva);
     m_prodCenaPo = readOnlyNumber(4, form);
     m_ziskMJ = readOnlyNumber(2, form);
     m_ziskPol = readOnlyNumber(2, form);
@@ -225,7 +226,7 @@ void OfferItemCard::build()
 
     // Every change recalculates at once.
     const auto number = [this](NumberEdit *edit, ItemField field) {
-        connect(edit, &NumberEdit::valueEdited, this, [this, field](double v) { numberEdited(field, v); });
+        connect(edit, &NumberEdit::valueEdited, this, [this, edit, field](double v) { numberEdited(field, v, edit); });
     };
     number(m_nakCena, ItemField::NakCena);
     number(m_prodCena, ItemField::ProdCena);
@@ -338,21 +339,20 @@ void OfferItemCard::refresh(QWidget *except)
     m_ziskPol->setStyleSheet(profit);
 }
 
-void OfferItemCard::numberEdited(ItemField field, double value)
+void OfferItemCard::numberEdited(ItemField field, double value, NumberEdit *typedIn)
 {
-    NumberEdit *source = nullptr;
     switch (field) {
-    case ItemField::NakCena: m_item.NakCena = value; source = m_nakCena; break;
-    case ItemField::ProdCena: m_item.ProdCena = value; source = m_prodCena; break;
-    case ItemField::PocetMJ: m_item.PocetMJ = value; source = m_pocet; break;
-    case ItemField::Sleva: m_item.Sleva = value; source = m_sleva; break;
-    case ItemField::Marze: m_item.Marze = value; source = m_marze; break;
-    case ItemField::Rabat: m_item.Rabat = value; source = m_rabat; break;
+    case ItemField::NakCena: m_item.NakCena = value; break;
+    case ItemField::ProdCena: m_item.ProdCena = value; break;
+    case ItemField::PocetMJ: m_item.PocetMJ = value; break;
+    case ItemField::Sleva: m_item.Sleva = value; break;
+    case ItemField::Marze: m_item.Marze = value; break;
+    case ItemField::Rabat: m_item.Rabat = value; break;
     default: return;
     }
     valueChanged(m_item, field);
     // The field being typed in keeps the text as typed.
-    refresh(source && source->hasFocus() ? source : nullptr);
+    refresh(typedIn);
 }
 
 void OfferItemCard::levelChosen(int index)

@@ -43,7 +43,7 @@ private:
     void build();
     void load();
     void refresh(QWidget *except = nullptr);
-    void numberEdited(offers::ItemField field, double value);
+    void numberEdited(offers::ItemField field, double value, NumberEdit *typedIn = nullptr);
     void levelChosen(int index);
     void calculator(bool purchase);
     void costToggled(bool cost);

@@ -148,6 +148,8 @@ OfferItemsView::~OfferItemsView() = default;
 
 QAction *OfferItemsView::action(Command command) const { return m_actions.at(command); }
 
+GridFooter *OfferItemsView::footer() const { return m_binder->footer(); }
+
 int OfferItemsView::currentIndex() const
 {
     const int row = m_grid->currentIndex().row();

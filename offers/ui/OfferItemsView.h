@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+class GridFooter;
 class GridLayoutBinder;
 class OfferItemsModel;
 class QAction;
@@ -55,6 +56,7 @@ public:
     void purchasePricesChanged();
 
     QTableView *grid() const { return m_grid; }
+    GridFooter *footer() const;
 
 signals:
     void changed();

@@ -64,11 +64,6 @@ AddressCard::AddressCard(Session &s, CardMode mode, qint64 id, QWidget *parent)
     tabs->addTab(documentsTab(), QStringLiteral("Dokumenty"));
 
     auto *buttons = new QHBoxLayout;
-    for (const QString &text : {QStringLiteral("Tisk"), QStringLiteral("Export do XML")}) {
-        QPushButton *b = button(text, this);
-        b->setEnabled(false);  // printing and export come with their modules
-        buttons->addWidget(b);
-    }
     buttons->addStretch();
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);

@@ -214,6 +214,7 @@ void OfferItemCard::build()
     connect(m_pictureButton, &QPushButton::clicked, this, &OfferItemCard::togglePicture);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Storno"));
     buttons->addButton(m_pictureButton, QDialogButtonBox::ActionRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &OfferItemCard::accept);

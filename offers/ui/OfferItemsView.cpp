@@ -216,7 +216,8 @@ bool OfferItemsView::openItem(const OfferItem &item, int index, bool focusQuanti
         const bool ok = card.exec() == QDialog::Accepted;
         if (!ok) {
             // The positions are renumbered whenever the card closes.
-            refresh(renumber(items, currentIndex()));
+            renumber(items);
+            refresh(currentIndex());
             return false;
         }
         m_offer.header.NabZaok = m_s.settings.zaokrouhlitCelkem;

@@ -236,6 +236,27 @@ bool writeContacts(Session &s, qint64 companyId, QList<Contact> contacts, bool s
     return true;
 }
 
+// Stable Czech order (that of COLLATE CZECH) of the rows by one field, through sort keys: many
+// times faster than letting the database call the collator for every comparison.
+void sortRows(QList<ListRow> &rows, size_t field)
+{
+    QCollator czech(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    czech.setCaseSensitivity(Qt::CaseSensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(rows.size()));
+    for (const ListRow &r : std::as_const(rows))
+        keys.push_back(czech.sortKey(r.values[field]));
+    std::vector<qsizetype> order(size_t(rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    QList<ListRow> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(rows[i]));
+    rows = std::move(sorted);
+}
+
 QString storedName(Session &s, qint64 id)
 {
     return s.company.scalar(QStringLiteral("SELECT Nazev FROM Adresar WHERE ID = :ID"), {{QStringLiteral("ID"), id}}).toString();
@@ -462,21 +483,6 @@ void sortCard(Card &card)
                      [&](const DocumentLink &a, const DocumentLink &b) { return czech.compare(a.popis, b.popis) < 0; });
 }
 
-QList<qsizetype> detail::czechOrder(const QList<const QString *> &texts)
-{
-    QCollator czech(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-    czech.setCaseSensitivity(Qt::CaseSensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(texts.size()));
-    for (const QString *t : texts)
-        keys.push_back(czech.sortKey(*t));
-    QList<qsizetype> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-    return order;
-}
-
 int listFieldIndex(const QString &field)
 {
     for (size_t i = 0; i < kListFields.size(); ++i)
@@ -515,11 +521,9 @@ bool loadList(Session &s, const QString &sortField, QList<ListRow> &rows, qint64
             row.values[i] = q.value(int(i) + 1).toString();
         rows.append(std::move(row));
     }
-    // Czech order, as COLLATE CZECH sorts, but through sort keys: many times faster than letting
-    // the database call the collator for every comparison.
     const int field = listFieldIndex(sortField);
     if (field >= 0)
-        sortRows(rows, [field](const ListRow &r) -> const QString & { return r.values[size_t(field)]; });
+        sortRows(rows, size_t(field));
     return true;
 }
 

@@ -107,10 +107,6 @@ QString primaryContactLine(Session &s, qint64 companyId);
 // Orders the card's lists for display (contacts by surname, links by description, Czech order).
 void sortCard(Card &card);
 
-// Sorts rows stably in Czech order (the order of COLLATE CZECH) of the text key(row) gives.
-template <typename T, typename Key>
-void sortRows(QList<T> &rows, Key key);
-
 // The address-book grid: ID and the catalogue columns, loaded in the given sort field's order
 // (Czech collation; an unknown field gives the natural order). With onlyId just that company.
 inline const std::array<QString, 11> kListFields = {
@@ -129,25 +125,5 @@ int listFieldIndex(const QString &field);
 // Type-to-search: the first row whose value in the field begins with the text, without regard
 // to case (Unicode case folding, as CZFOLD); -1 when none does.
 int findPrefix(const QList<ListRow> &rows, int field, const QString &text);
-
-namespace detail {
-// Stable order of the texts in Czech collation: indices into texts.
-QList<qsizetype> czechOrder(const QList<const QString *> &texts);
-} // namespace detail
-
-template <typename T, typename Key>
-void sortRows(QList<T> &rows, Key key)
-{
-    QList<const QString *> texts;
-    texts.reserve(rows.size());
-    for (const T &r : rows)
-        texts << &key(r);
-    const QList<qsizetype> order = detail::czechOrder(texts);
-    QList<T> sorted;
-    sorted.reserve(rows.size());
-    for (qsizetype i : order)
-        sorted.append(std::move(rows[i]));
-    rows = std::move(sorted);
-}
 
 } // namespace addressbook

@@ -43,7 +43,7 @@ AddressList::AddressList(Session &s, Mode mode, QWidget *parent)
         const int field = listFieldIndex(m_binder->sortField().isEmpty() ? kListFields[0] : m_binder->sortField());
         const int row = m_model->find(field, text);
         if (row >= 0)
-            m_view->setCurrentIndex(m_view->model()->index(row, m_view->currentIndex().column() < 0 ? 0 : m_view->currentIndex().column()));
+            m_view->setCurrentIndex(m_view->model()->index(row, qMax(0, m_view->currentIndex().column())));
     });
 
     // Marks: Insert marks the current company and moves on; Ctrl+plus and Ctrl+minus all or none.

@@ -22,7 +22,8 @@ struct Session;
 // marked sums, search and sort, and the item commands (add, add heading or text, edit, copy,
 // delete, move, marks, locks). It edits the items of the offer it is given; after every change
 // of the items it emits changed(), on which the card sets its modified flag and recomputes the
-// totals.
+// totals. Insert (then the next row) or Ctrl+Space marks the current item, Ctrl+click a row;
+// typing a character opens the search field of the current column.
 class OfferItemsView : public QWidget
 {
     Q_OBJECT

@@ -280,18 +280,23 @@ std::optional<Card> loadCard(Session &s, qint64 id, CardMode mode)
     Card card;
     card.company = readCompany(q);
     q.finish();
+    // A row without a RepID (older data) gets one, as the unique index takes only one empty text.
     if (copy) {
         card.company.id = 0;
-        card.company.repId = Database::newGuid();
+        card.company.repId.clear();
     }
+    if (card.company.repId.isEmpty())
+        card.company.repId = Database::newGuid();
 
     QSqlQuery k = s.company.query(QStringLiteral("SELECT * FROM Kontakty WHERE CisloAdr = :CisloAdr"), {{QStringLiteral("CisloAdr"), id}});
     while (k.next()) {
         Contact c = readContact(k);
         if (copy) {
             c.lockId = -1;
-            c.repId = Database::newGuid();
+            c.repId.clear();
         }
+        if (c.repId.isEmpty())
+            c.repId = Database::newGuid();
         card.contacts << c;
     }
     QSqlQuery d = s.company.query(QStringLiteral("SELECT * FROM Dokumenty WHERE CisloAdr = :CisloAdr"), {{QStringLiteral("CisloAdr"), id}});

@@ -23,6 +23,7 @@ private slots:
     void deletingMarkedSkipsTheLockedOne();
     void copyGivesNewIdentitiesAndCopiesSharedDocument();
     void editKeepsIdentitiesAndDropsRemovedRows();
+    void rowsWithoutRepIdGetOneWhenSaved();
     void failedSaveLeavesDatabaseAndCardAsTheyWere();
     void documentCopyFailures_data();
     void documentCopyFailures();
@@ -209,6 +210,19 @@ void TestAddressBook::editKeepsIdentitiesAndDropsRemovedRows()
         contacts << q.value(0).toString() + "/" + q.value(1).toString();
     QCOMPARE(contacts, (QStringList{"Novák/Jan", "Černý/"}));
     QCOMPARE(f->count("SELECT count(*) FROM Dokumenty"), 1);
+}
+
+void TestAddressBook::rowsWithoutRepIdGetOneWhenSaved()
+{
+    for (const char *name : {"Stará 1", "Stará 2"}) {
+        const qint64 id = f->add("Adresar", {{"Nazev", name}});
+        f->add("Kontakty", {{"CisloAdr", id}, {"Prijmeni", "Bez RepID"}});
+        Card card = *loadCard(f->session, id, CardMode::Edit);
+        QCOMPARE(saveCard(f->session, card, CardMode::Edit), id);
+    }
+    QVERIFY(f->prompter.messages.isEmpty());
+    QCOMPARE(f->count("SELECT count(DISTINCT RepID) FROM Adresar"), 2);
+    QCOMPARE(f->count("SELECT count(DISTINCT RepID) FROM Kontakty"), 2);
 }
 
 void TestAddressBook::failedSaveLeavesDatabaseAndCardAsTheyWere()

@@ -40,8 +40,8 @@ AddressList::AddressList(Session &s, Mode mode, QWidget *parent)
     connect(m_binder.get(), &GridLayoutBinder::sortRequested, this, [this] { reload(currentId()); });
     connect(m_view, &QTableView::activated, this, &AddressList::activate);
     new GridSearch(m_view, [this](const QString &text) {
-        const int field = listFieldIndex(m_binder->sortField().isEmpty() ? kListFields[0] : m_binder->sortField());
-        const int row = m_model->find(field, text);
+        // The sort column; in the natural order the name.
+        const int row = m_model->find(qMax(0, listFieldIndex(m_binder->sortField())), text);
         if (row >= 0)
             m_view->setCurrentIndex(m_view->model()->index(row, qMax(0, m_view->currentIndex().column())));
     });

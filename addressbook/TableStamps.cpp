@@ -67,7 +67,8 @@ QString changedTable(const QString &sql)
 QString stampPath(const Session &s, const QString &table)
 {
     const int i = watchedIndex(table);
-    return i < 0 ? QString() : tableStampPaths(s.lockFolder, s.companyName).at(i);
+    // Without a lock folder (a session that opened no data folder) there are no stamps.
+    return i < 0 || s.lockFolder.isEmpty() ? QString() : tableStampPaths(s.lockFolder, s.companyName).at(i);
 }
 
 void write(const Session &s, const QString &table)

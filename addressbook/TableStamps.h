@@ -18,12 +18,12 @@ inline const QString kSkupiny = QStringLiteral("SKUPINY");
 // case), ending at white space, "(" or the end of the text; empty for other statements.
 QString changedTable(const QString &sql);
 
-// The stamp file of a watched table (any case); empty for other tables.
+// The stamp file of a watched table (any case); empty for other tables and without a lock folder.
 QString stampPath(const Session &s, const QString &table);
 // Writes the current local date-time into the table's stamp file; other tables do nothing.
 void write(const Session &s, const QString &table);
 // The stamp of a watched table. A missing file is created holding "now"; an unreadable one
-// gives "now". 0 for tables that are not watched.
+// gives "now". 0 for tables that are not watched and without a lock folder.
 double read(const Session &s, const QString &table);
 
 // The completion hook of the company connection: stamps the table the statement changed.

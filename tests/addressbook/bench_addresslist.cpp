@@ -102,6 +102,8 @@ int main(int argc, char **argv)
     ConsolePrompter prompter;
     SilentProgress progress;
     Session s(prompter, progress);
+    s.dataFolder = dir.path() + QLatin1Char('/');
+    s.lockFolder = s.dataFolder;
     if (!s.company.open(path) || !fill(s.company, count)) {
         std::fprintf(stderr, "cannot fill the company\n");
         return 1;

@@ -1,6 +1,7 @@
 #include "app/startup/Startup.h"
 #include "app/ui/GuiStartupUi.h"
 #include "app/ui/MainWindow.h"
+#include "addressbook/TableStamps.h"
 #include "core/Session.h"
 #include "core/fs/Paths.h"
 #include "core/ui/GuiPrompter.h"
@@ -27,6 +28,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     working.hide();
+    // Changes of the address book and the price list are stamped for the other stations.
+    stamps::installStamping(session);
     MainWindow window(session);
     ui.closeSplash();
     window.show();

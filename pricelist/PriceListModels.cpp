@@ -68,6 +68,9 @@ QString formatted(const QVariant &v, int column)
     return v.toString();
 }
 
+// The marker column: the row header shows a dot on marked rows.
+QVariant markerText(bool marked) { return marked ? QStringLiteral("•") : QString(); }
+
 } // namespace
 
 void RowMarks::toggle(qint64 id)
@@ -230,9 +233,11 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < itemFields().size())
-        return itemFields()[section].name;
-    return QAbstractTableModel::headerData(section, orientation, role);
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return markerText(m_marks.contains(idAt(section)));
+    return section >= 0 && section < itemFields().size() ? QVariant(itemFields()[section].name) : QVariant();
 }
 
 qint64 ItemListModel::idAt(int r) const { return r >= 0 && r < m_ids.size() ? m_ids[r] : 0; }
@@ -273,6 +278,7 @@ void ItemListModel::toggleMark(int r)
         return;
     m_marks.toggle(id);
     emit dataChanged(index(r, 0), index(r, columnCount() - 1), {Qt::BackgroundRole, MarkedRole});
+    emit headerDataChanged(Qt::Vertical, r, r);
     emit marksChanged();
 }
 
@@ -280,8 +286,10 @@ void ItemListModel::markAll()
 {
     for (qint64 id : std::as_const(m_ids))
         m_marks.insert(id);
-    if (!m_ids.isEmpty())
+    if (!m_ids.isEmpty()) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, MarkedRole});
+        emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    }
     emit marksChanged();
 }
 
@@ -290,8 +298,10 @@ void ItemListModel::clearMarks()
     if (m_marks.isEmpty())
         return;
     m_marks.clear();
-    if (!m_ids.isEmpty())
+    if (!m_ids.isEmpty()) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, MarkedRole});
+        emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    }
     emit marksChanged();
 }
 
@@ -360,9 +370,11 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
 
 QVariant GroupListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && (section == 0 || section == 1))
-        return section == 0 ? QStringLiteral("Nazev") : QStringLiteral("Kod");
-    return QAbstractTableModel::headerData(section, orientation, role);
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return markerText(m_marks.contains(idAt(section)));
+    return section == 0 ? QStringLiteral("Nazev") : section == 1 ? QStringLiteral("Kod") : QVariant();
 }
 
 int GroupListModel::rowOf(qint64 id) const
@@ -392,6 +404,7 @@ void GroupListModel::toggleMark(int row)
         return;
     m_marks.toggle(id);
     emit dataChanged(index(row, 0), index(row, 1), {Qt::BackgroundRole, MarkedRole});
+    emit headerDataChanged(Qt::Vertical, row, row);
     emit marksChanged();
 }
 
@@ -400,8 +413,10 @@ void GroupListModel::clearMarks()
     if (m_marks.isEmpty())
         return;
     m_marks.clear();
-    if (!m_groups.isEmpty())
+    if (!m_groups.isEmpty()) {
         emit dataChanged(index(0, 0), index(int(m_groups.size()) - 1, 1), {Qt::BackgroundRole, MarkedRole});
+        emit headerDataChanged(Qt::Vertical, 0, int(m_groups.size()) - 1);
+    }
     emit marksChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "app/ui/AboutDialog.h"
 #include "app/ui/DataFolderDialog.h"
 #include "app/ui/Help.h"
+#include "addressbook/ui/AddressBookWindows.h"
 #include "core/Session.h"
 #include "core/companies/CompanyList.h"
 #include "core/companies/ui/CompanyListDialog.h"
@@ -38,7 +39,7 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent),
     // The modules behind these buttons come with their own windows.
     offers->setEnabled(false);
     prices->setEnabled(false);
-    addresses->setEnabled(false);
+    connect(addresses, &QPushButton::clicked, this, [this, addresses] { runOnce(addresses, [this] { openAddressBook(m_session, this); }); });
     other->setMenu(buildOtherMenu());
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 
@@ -120,6 +121,16 @@ QMenu *MainWindow::buildOtherMenu()
     connect(menu->addAction(QStringLiteral("O aplikaci...")), &QAction::triggered, this, &MainWindow::showAbout);
     connect(menu->addAction(QStringLiteral("Seznam firem")), &QAction::triggered, this, &MainWindow::showCompanyList);
     return menu;
+}
+
+void MainWindow::runOnce(QPushButton *button, const std::function<void()> &open)
+{
+    // A click while the previous one is still being handled is ignored.
+    if (!button->isEnabled())
+        return;
+    button->setEnabled(false);
+    open();
+    button->setEnabled(true);
 }
 
 void MainWindow::showAbout()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 
 struct Session;
 class QLabel;
@@ -23,6 +24,7 @@ private:
     QPushButton *bigButton(const QString &text, const QString &tip);
     QMenu *buildOtherMenu();
     void showAbout();
+    void runOnce(QPushButton *button, const std::function<void()> &open);
     void showCompanyList();
     void togglePurchasePrices();
 

@@ -36,13 +36,14 @@ protected:
     virtual bool deleteRow(qint64 id) = 0;
     // Re-reads the rows and makes the row with this ID current (the first row when it is gone).
     void reload(qint64 currentId);
+    // "Přidat".
+    void add();
 
     Session &m_s;
 
 private:
     qint64 currentId() const;
     void activate();
-    void add();
     void edit();
     void remove();
     void updateButtons();

@@ -2,12 +2,16 @@
 //   init   prepare a data folder from the templates as a first start with the local choice would,
 //          and record it in Run.ini
 //   info   the data folder and its companies with their names and structure versions
+//   pricelist stats [--company NAME]
+//          the numbers of sheets, groups and items of a company's price list (the current company
+//          of Run.ini unless named)
 #include "app/startup/Startup.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/CompanyDatabase.h"
 #include "core/fs/Paths.h"
+#include "pricelist/SheetsAndGroups.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -69,6 +73,30 @@ int info(Session &s)
     return 0;
 }
 
+int priceListStats(Session &s, const QString &company)
+{
+    CliStartupUi ui;
+    if (!readConfiguration(s, ui))
+        return 1;
+    // Only a company database of the data folder, whatever the name holds.
+    const QString wanted = company.isEmpty() ? s.companyName : company;
+    QString name;
+    for (const QString &n : companyDatabaseNames(s.dataFolder))
+        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
+            name = n;
+    if (name.isEmpty() || !s.aux.open(s.companyPath(name))) {
+        s.prompter.error(QStringLiteral("Nelze otevřít firmu ") + wanted);
+        return 1;
+    }
+    const pricelist::PriceListCounts counts = pricelist::priceListCounts(s.aux);
+    s.aux.close();
+    out(QStringLiteral("Firma: ") + name);
+    out(QStringLiteral("Listy: %1").arg(counts.sheets));
+    out(QStringLiteral("Skupiny: %1").arg(counts.groups));
+    out(QStringLiteral("Položky: %1").arg(counts.items));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -76,14 +104,17 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvindal-cli"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info"));
+    parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, pricelist stats"));
     parser.addHelpOption();
     QCommandLineOption programFolder(QStringLiteral("program-folder"), QStringLiteral("Složka programu."),
                                      QStringLiteral("DIR"), QCoreApplication::applicationDirPath());
     QCommandLineOption dataFolder(QStringLiteral("data-folder"), QStringLiteral("Datová složka."), QStringLiteral("DIR"));
+    QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Firma (jinak aktuální firma z Run.ini)."),
+                               QStringLiteral("NAME"));
     parser.addOption(programFolder);
     parser.addOption(dataFolder);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info"));
+    parser.addOption(company);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | pricelist stats"));
     parser.process(app);
 
     ConsolePrompter prompter;
@@ -99,5 +130,7 @@ int main(int argc, char *argv[])
         return init(session);
     if (command == QLatin1String("info"))
         return info(session);
+    if (command == QLatin1String("pricelist") && args.value(1) == QLatin1String("stats"))
+        return priceListStats(session, parser.value(company));
     parser.showHelp(2);
 }

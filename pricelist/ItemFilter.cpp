@@ -6,6 +6,13 @@
 
 namespace pricelist {
 
+namespace {
+
+// An empty text is bound as an empty text, never as NULL, which would match nothing.
+QString bound(const QString &text) { return text.isNull() ? QStringLiteral("") : text; }
+
+} // namespace
+
 QString filterProblem(const ItemFilter &f)
 {
     if (!f.active)
@@ -42,18 +49,18 @@ SqlCondition filterCondition(const ItemFilter &f)
             c.params.insert(name, containsPattern(value));
         } else {
             terms << QStringLiteral("CZFOLD(%1) = :%2").arg(column, name);
-            c.params.insert(name, value.toCaseFolded());
+            c.params.insert(name, bound(value.toCaseFolded()));
         }
     };
     text(f.byDescription, QStringLiteral("Popis"), f.description, f.descriptionPart);
     text(f.byCatalogue, QStringLiteral("Katalog"), f.catalogue, f.cataloguePart);
     if (f.byPriceGroup) {
         terms << QStringLiteral("CZFOLD(COALESCE(CenSkupina, '')) = :FCenSkupina");
-        c.params.insert(QStringLiteral("FCenSkupina"), f.priceGroup.toCaseFolded());
+        c.params.insert(QStringLiteral("FCenSkupina"), bound(f.priceGroup.toCaseFolded()));
     }
     if (f.byAvailability) {
         terms << QStringLiteral("UPPER(COALESCE(Dostupnost, '')) = :FDostupnost");
-        c.params.insert(QStringLiteral("FDostupnost"), availabilities().value(f.availability).code);
+        c.params.insert(QStringLiteral("FDostupnost"), bound(availabilities().value(f.availability).code));
     }
     if (f.byIdentifiers) {
         const QStringList codes = splitIdentifiers(f.identifiers);

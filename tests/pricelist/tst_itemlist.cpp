@@ -1,0 +1,368 @@
+#include "PriceListFixture.h"
+#include "core/locks/RecordLock.h"
+#include "pricelist/ItemFilter.h"
+#include "pricelist/PriceListModels.h"
+#include "pricelist/SheetsAndGroups.h"
+
+#include <QtTest>
+
+using namespace pricelist;
+
+// The item list of the price-list window with its filter, marks and search; deleting, moving and
+// copying items and groups; the order of sheets; remembered positions.
+class TestItemList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void filterRows_data();
+    void filterRows();
+    void partWithEmptyTextIsRefused();
+    void czechOrderAndSearch_data();
+    void czechOrderAndSearch();
+    void marksInListOrder();
+    void deletingMarkedItemsWithOneLocked_data();
+    void deletingMarkedItemsWithOneLocked();
+    void movingAndCopyingItems_data();
+    void movingAndCopyingItems();
+    void movingAndCopyingGroups_data();
+    void movingAndCopyingGroups();
+    void sheetOrder_data();
+    void sheetOrder();
+    void positionsRoundTrip();
+
+private:
+    QStringList shown(const ItemFilter &filter);
+    qint64 item(const QVariantMap &values);
+    std::unique_ptr<PriceListFixture> f;
+    qint64 m_sheet = 0, m_group = 0, m_basic = 0;
+};
+
+void TestItemList::init()
+{
+    f = std::make_unique<PriceListFixture>();
+    QVERIFY(f->opened);
+    m_sheet = createSheet(f->session, "List 1");
+    QVERIFY(m_sheet);
+    m_basic = basicGroupId(f->session.company, m_sheet);
+    m_group = f->add("Skupiny", {{"Sklad", m_sheet}, {"Nazev", "Kabely"}, {"Zakladni", 0}, {"RepID", Database::newGuid()}});
+}
+
+qint64 TestItemList::item(const QVariantMap &values)
+{
+    QVariantMap v = values;
+    v.insert("Sklad", m_sheet);
+    if (!v.contains("Skupina"))
+        v.insert("Skupina", m_group);
+    v.insert("RepID", Database::newGuid());
+    return f->add("Zasoby", v);
+}
+
+QStringList TestItemList::shown(const ItemFilter &filter)
+{
+    ItemListModel m(f->session.company);
+    m.load({m_sheet, 0, filterCondition(filter)}, "POPIS");
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.index(r, 0).data().toString();
+    return out;
+}
+
+void TestItemList::filterRows_data()
+{
+    QTest::addColumn<QVariantMap>("set");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("inactive") << QVariantMap{{"active", false}, {"byDescription", true}, {"description", "x"}}
+                              << QStringList{"Cihla 100%", "kabel", "Kabel CYKY", "Trubka"};
+    QTest::newRow("description, whole, any case") << QVariantMap{{"byDescription", true}, {"description", "KABEL"}}
+                                                  << QStringList{"kabel"};
+    QTest::newRow("description, part") << QVariantMap{{"byDescription", true}, {"description", "ABE"}, {"descriptionPart", true}}
+                                       << QStringList{"kabel", "Kabel CYKY"};
+    QTest::newRow("description, part, literal %") << QVariantMap{{"byDescription", true}, {"description", "0%"}, {"descriptionPart", true}}
+                                                  << QStringList{"Cihla 100%"};
+    QTest::newRow("catalogue, part") << QVariantMap{{"byCatalogue", true}, {"catalogue", "ab"}, {"cataloguePart", true}}
+                                     << QStringList{"Cihla 100%", "kabel", "Trubka"};
+    QTest::newRow("catalogue, part, literal *") << QVariantMap{{"byCatalogue", true}, {"catalogue", "*AB*"}, {"cataloguePart", true}}
+                                                << QStringList{"Trubka"};
+    QTest::newRow("catalogue, whole, literal _") << QVariantMap{{"byCatalogue", true}, {"catalogue", "x_ab"}}
+                                                 << QStringList{"Cihla 100%"};
+    QTest::newRow("price group, any case") << QVariantMap{{"byPriceGroup", true}, {"priceGroup", "MAT"}}
+                                           << QStringList{"Kabel CYKY"};
+    QTest::newRow("no price group") << QVariantMap{{"byPriceGroup", true}, {"priceGroup", ""}}
+                                    << QStringList{"kabel", "Trubka"};
+    QTest::newRow("availability S") << QVariantMap{{"byAvailability", true}, {"availability", 1}}
+                                    << QStringList{"Kabel CYKY"};
+    QTest::newRow("availability not stated") << QVariantMap{{"byAvailability", true}, {"availability", 0}}
+                                             << QStringList{"kabel", "Trubka"};
+    // Underscores match themselves: "_BA_" does not carry A.
+    QTest::newRow("identifier A") << QVariantMap{{"byIdentifiers", true}, {"identifiers", "_A_"}}
+                                  << QStringList{"kabel", "Kabel CYKY"};
+    QTest::newRow("identifiers A or B") << QVariantMap{{"byIdentifiers", true}, {"identifiers", "_a_ba_"}}
+                                        << QStringList{"Cihla 100%", "kabel", "Kabel CYKY"};
+    QTest::newRow("no identifiers") << QVariantMap{{"byIdentifiers", true}, {"identifiers", ""}} << QStringList{"Trubka"};
+    QTest::newRow("catalogue and price group")
+        << QVariantMap{{"byCatalogue", true}, {"catalogue", "AB"}, {"cataloguePart", true}, {"byPriceGroup", true}, {"priceGroup", "san"}}
+        << QStringList{"Cihla 100%"};
+    QTest::newRow("identifiers with another row")
+        << QVariantMap{{"byIdentifiers", true}, {"identifiers", "_A_BA_"}, {"byDescription", true}, {"description", "kab"}, {"descriptionPart", true}}
+        << QStringList{"kabel", "Kabel CYKY"};
+}
+
+void TestItemList::filterRows()
+{
+    QFETCH(QVariantMap, set);
+    QFETCH(QStringList, expected);
+    item({{"Popis", "Kabel CYKY"}, {"Katalog", "CY-3"}, {"CenSkupina", "mat"}, {"Dostupnost", "s"}, {"Identif", "_A_"}});
+    item({{"Popis", "kabel"}, {"Katalog", "AB-1"}, {"CenSkupina", ""}, {"Dostupnost", ""}, {"Identif", "_C_A_"}});
+    item({{"Popis", "Cihla 100%"}, {"Katalog", "X_AB"}, {"CenSkupina", "SAN"}, {"Dostupnost", "O"}, {"Identif", "_BA_"}});
+    item({{"Popis", "Trubka"}, {"Katalog", "*AB*"}, {"Identif", ""}});
+
+    ItemFilter filter;
+    filter.active = set.value("active", true).toBool();
+    filter.byDescription = set.value("byDescription").toBool();
+    filter.description = set.value("description").toString();
+    filter.descriptionPart = set.value("descriptionPart").toBool();
+    filter.byCatalogue = set.value("byCatalogue").toBool();
+    filter.catalogue = set.value("catalogue").toString();
+    filter.cataloguePart = set.value("cataloguePart").toBool();
+    filter.byPriceGroup = set.value("byPriceGroup").toBool();
+    filter.priceGroup = set.value("priceGroup").toString();
+    filter.byAvailability = set.value("byAvailability").toBool();
+    filter.availability = set.value("availability").toInt();
+    filter.byIdentifiers = set.value("byIdentifiers").toBool();
+    filter.identifiers = set.value("identifiers").toString();
+    QCOMPARE(shown(filter), expected);
+}
+
+void TestItemList::partWithEmptyTextIsRefused()
+{
+    ItemFilter filter;
+    filter.active = true;
+    filter.byCatalogue = true;
+    filter.cataloguePart = true;
+    const QString text = "Pokud je zaškrtnutá volba \"jen část\", filtrovací řetězec nesmí být prázdný.";
+    QCOMPARE(filterProblem(filter), text);
+    filter.cataloguePart = false;  // an empty whole catalogue is a condition like any other
+    QVERIFY(filterProblem(filter).isEmpty());
+    filter.byCatalogue = false;
+    filter.byDescription = filter.descriptionPart = true;
+    QCOMPARE(filterProblem(filter), text);
+    filter.active = false;
+    QVERIFY(filterProblem(filter).isEmpty());
+}
+
+void TestItemList::czechOrderAndSearch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("ch after h") << "ch" << "chleba";
+    QTest::newRow("c") << "c" << "Cihla";
+    QTest::newRow("č, other case") << "ČÁ" << "čáp";
+    QTest::newRow("h") << "h" << "Hrnec";
+    QTest::newRow("nothing") << "x" << "";
+}
+
+void TestItemList::czechOrderAndSearch()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    const QList<std::pair<QString, int>> items = {{"Zebra", 20}, {"chleba", 60}, {"Hrnec", 30},
+                                                  {"čáp", 10},   {"Cihla", 40},  {"CIHLA", 50}};
+    for (const auto &[name, price] : items)
+        item({{"Popis", name}, {"PrCenaBDPH", price}});
+    ItemListModel m(f->session.company);
+    m.load({m_sheet, m_group, {}}, "POPIS");
+    QStringList order;
+    for (int r = 0; r < m.rowCount(); ++r)
+        order << m.index(r, 0).data().toString();
+    QCOMPARE(order, (QStringList{"Cihla", "CIHLA", "čáp", "Hrnec", "chleba", "Zebra"}));
+    const int row = m.findPrefix(typed);
+    QCOMPARE(row >= 0 ? m.index(row, 0).data().toString() : QString(), found);
+    if (row >= 0)
+        QCOMPARE(m.rowOf(m.idAt(row)), row);
+
+    // Sorted by price, the row of an item follows it.
+    const qint64 zebra = m.idAt(5);
+    m.setSortField("PrCenaBDPH");
+    QCOMPARE(m.index(0, 0).data().toString(), QString("čáp"));
+    QCOMPARE(m.rowOf(zebra), 1);
+    QCOMPARE(m.index(m.findPrefix("55"), 0).data().toString(), QString("chleba"));
+    // A field that cannot order the list gives the natural order.
+    m.setSortField("TextMJ");
+    QCOMPARE(m.index(0, 0).data().toString(), QString("Zebra"));
+}
+
+void TestItemList::marksInListOrder()
+{
+    QList<qint64> ids;
+    for (const char *name : {"A", "B", "C", "D"})
+        ids << item({{"Popis", name}});
+    ItemListModel m(f->session.company);
+    m.load({m_sheet, m_group, {}}, "POPIS");
+    m.toggleMark(3);
+    m.toggleMark(1);
+    QCOMPARE(m.markedInListOrder(), (QList<qint64>{ids[1], ids[3]}));
+    QVERIFY(m.index(1, 0).data(MarkedRole).toBool());
+    QCOMPARE(m.headerData(1, Qt::Vertical).toString(), QString("•"));
+    m.toggleMark(1);
+    QCOMPARE(m.markedInListOrder(), (QList<qint64>{ids[3]}));
+    m.markAll();
+    QCOMPARE(m.markedInListOrder(), ids);
+    m.clearMarks();
+    QVERIFY(m.markedInListOrder().isEmpty());
+}
+
+void TestItemList::deletingMarkedItemsWithOneLocked_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("all free") << false;
+    QTest::newRow("the third in use elsewhere") << true;
+}
+
+void TestItemList::deletingMarkedItemsWithOneLocked()
+{
+    QFETCH(bool, locked);
+    QList<qint64> ids;
+    for (int i = 0; i < 5; ++i)
+        ids << item({{"Popis", QString::number(i)}});
+    const qint64 kept = item({{"Popis", "kept"}});
+    std::unique_ptr<OtherStation> other;
+    if (locked) {
+        other = std::make_unique<OtherStation>(lockPath(f->session, "Zasoby", ids[2]));
+        QVERIFY(other->ready());
+    }
+    f->prompter.answers = {true};
+    QCOMPARE(deleteItems(f->session, ids, true), !locked);
+    QVERIFY(f->prompter.messages.first().text.startsWith("Varování: chystáte se smazat několik záznamů najednou!"));
+    // A lock anywhere refuses the whole deletion.
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby").toInt(), locked ? 6 : 1);
+    if (locked)
+        QCOMPARE(f->prompter.last(), kRecordInUseDeleteText);
+
+    // One item: the question, then the deletion.
+    f->prompter.answers = {true};
+    QVERIFY(deleteItems(f->session, {kept}, false));
+    QCOMPARE(f->prompter.messages.at(f->prompter.messages.size() - 1).text, QString("Opravdu chcete vyjmout položku?"));
+    // An item deleted meanwhile by someone else.
+    f->prompter.answers = {true};
+    QVERIFY(!deleteItems(f->session, {kept}, false));
+    QCOMPARE(f->prompter.last(), kVanishedText);
+}
+
+void TestItemList::movingAndCopyingItems_data()
+{
+    QTest::addColumn<bool>("otherSheet");
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("move to a group of the sheet") << false << false;
+    QTest::newRow("move to another sheet") << true << false;
+    QTest::newRow("copy to another sheet") << true << true;
+}
+
+void TestItemList::movingAndCopyingItems()
+{
+    QFETCH(bool, otherSheet);
+    QFETCH(bool, copy);
+    const qint64 a = item({{"Popis", "A"}, {"Katalog", "K-A"}, {"NakCena", 12.5}});
+    const qint64 b = item({{"Popis", "B"}});
+    item({{"Popis", "C"}});
+    const qint64 sheet2 = createSheet(f->session, "List 2");
+    const qint64 target = otherSheet ? basicGroupId(f->session.company, sheet2) : m_basic;
+    const QString repA = f->value("SELECT RepID FROM Zasoby WHERE ID = :ID", {{"ID", a}}).toString();
+
+    QList<qint64> progress;
+    const RunResult r = (copy ? copyItems : moveItems)(f->session, {a, b}, target, [&](qint64 done, qint64 total) {
+        progress << done;
+        return total == 2;
+    });
+    QVERIFY(r.ok);
+    QCOMPARE(r.done, 2);
+    QCOMPARE(progress.last(), 2);
+    const qint64 targetSheet = otherSheet ? sheet2 : m_sheet;
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Skupina = :G AND Sklad = :S", {{"G", target}, {"S", targetSheet}}).toInt(), 2);
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby").toInt(), copy ? 5 : 3);
+    if (copy) {
+        QCOMPARE(r.newIds.size(), 2);
+        const QVariantMap c{{"ID", r.newIds[0]}};
+        QCOMPARE(f->value("SELECT Katalog FROM Zasoby WHERE ID = :ID", c).toString(), QString("K-A"));
+        QCOMPARE(f->value("SELECT NakCena FROM Zasoby WHERE ID = :ID", c).toDouble(), 12.5);
+        QVERIFY(f->value("SELECT RepID FROM Zasoby WHERE ID = :ID", c).toString() != repA);
+        QCOMPARE(f->value("SELECT Skupina FROM Zasoby WHERE ID = :ID", {{"ID", a}}).toLongLong(), m_group);
+    }
+}
+
+void TestItemList::movingAndCopyingGroups_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("move") << false;
+    QTest::newRow("copy") << true;
+}
+
+void TestItemList::movingAndCopyingGroups()
+{
+    QFETCH(bool, copy);
+    item({{"Popis", "A"}});
+    item({{"Popis", "B"}});
+    item({{"Popis", "v základní"}, {"Skupina", m_basic}});
+    const qint64 sheet2 = createSheet(f->session, "List 2");
+
+    // The basic group stays; the other goes with its items, then the notice.
+    const RunResult r = (copy ? copyGroups : moveGroups)(f->session, {m_basic, m_group}, sheet2, {});
+    QVERIFY(r.ok);
+    QVERIFY(r.basicGroupSkipped);
+    QCOMPARE(f->value("SELECT Sklad FROM Skupiny WHERE ID = :ID", {{"ID", m_basic}}).toLongLong(), m_sheet);
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Sklad = :S", {{"S", sheet2}}).toInt(), 2);
+    QCOMPARE(f->value("SELECT count(*) FROM Skupiny WHERE Sklad = :S", {{"S", sheet2}}).toInt(), 2);
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Sklad = :S", {{"S", m_sheet}}).toInt(), copy ? 3 : 1);
+    const qint64 group = copy ? r.newIds.value(0) : m_group;
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Skupina = :G AND Sklad = :S", {{"G", group}, {"S", sheet2}}).toInt(), 2);
+    QCOMPARE(f->value("SELECT Zakladni FROM Skupiny WHERE ID = :G", {{"G", group}}).toInt(), 0);
+}
+
+void TestItemList::sheetOrder_data()
+{
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("last one back") << 2 << 1 << false << QStringList{"List 1", "B", "C"};
+    QTest::newRow("last one forward") << 2 << -1 << true << QStringList{"List 1", "C", "B"};
+    QTest::newRow("first one forward") << 0 << -1 << false << QStringList{"List 1", "B", "C"};
+    QTest::newRow("first one back") << 0 << 1 << true << QStringList{"B", "List 1", "C"};
+}
+
+void TestItemList::sheetOrder()
+{
+    QFETCH(int, sheet);
+    QFETCH(int, step);
+    QFETCH(bool, moved);
+    QFETCH(QStringList, order);
+    f->add("Sklady", {{"Nazev", "C"}, {"Poradi", 9}});
+    f->add("Sklady", {{"Nazev", "B"}, {"Poradi", 5}});
+    const QList<Sheet> sheets = loadSheets(f->session.company);
+    QCOMPARE(moveSheet(f->session, sheets[sheet].ID, step), moved);
+    QStringList names;
+    for (const Sheet &s : loadSheets(f->session.company))
+        names << s.Nazev;
+    QCOMPARE(names, order);
+    if (moved)
+        QCOMPARE(f->column("SELECT Poradi FROM Sklady ORDER BY Poradi"), (QStringList{"1", "2", "3"}));
+}
+
+void TestItemList::positionsRoundTrip()
+{
+    ListPositions p;
+    p.sheets.insert(3, {7, 42});
+    p.sheets.insert(1, {2, 0});
+    p.groups.insert(7, 42);
+    storeListPositions(f->session, p);
+    QCOMPARE(f->session.userSettings.memo.value(MemoKey::CenikRadkyListu), QString("1;2;0\n3;7;42\n"));
+    const ListPositions back = loadListPositions(f->session);
+    QCOMPARE(back.sheets.value(3).item, 42);
+    QCOMPARE(back.sheets.value(1).group, 2);
+    QCOMPARE(back.groups.value(7), 42);
+    // Text that is no position is left out.
+    QVERIFY(ListPositions::parse("x;y\n;;\n", "abc").sheets.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestItemList)
+#include "tst_itemlist.moc"

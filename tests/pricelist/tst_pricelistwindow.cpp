@@ -1,0 +1,236 @@
+#include "PriceListFixture.h"
+#include "pricelist/PriceListModels.h"
+#include "pricelist/ui/IdentifierEditor.h"
+#include "pricelist/ui/IdentifierList.h"
+#include "pricelist/ui/ItemCard.h"
+#include "pricelist/ui/PercentEdit.h"
+#include "pricelist/ui/PriceListWindow.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+using namespace pricelist;
+
+// The price-list window and the item card as the user drives them.
+class TestPriceListWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void pickReturnsCurrentOrMarked_data();
+    void pickReturnsCurrentOrMarked();
+    void positionsRestoredAfterReopening();
+    void hidingAndShowingGroupsReturns();
+    void vanishedSheetOpensTheLast();
+    void filterNarrowsTheList();
+    void identifierEditorRoundTrip();
+    void itemCardTypedPrices();
+
+private:
+    qint64 item(qint64 sheet, qint64 group, const QString &popis, bool chyba = false);
+    int rowOf(PriceListWindow &w, qint64 id) { return w.itemModel()->rowOf(id); }
+    qint64 current(PriceListWindow &w) { return w.itemModel()->idAt(w.itemView()->currentIndex().row()); }
+    void setCurrent(PriceListWindow &w, qint64 id)
+    {
+        w.itemView()->setCurrentIndex(w.itemView()->model()->index(rowOf(w, id), 0));
+    }
+    void setCurrentGroup(PriceListWindow &w, qint64 id)
+    {
+        w.groupView()->setCurrentIndex(w.groupView()->model()->index(w.groupModel()->rowOf(id), 0));
+    }
+
+    std::unique_ptr<PriceListFixture> f;
+    qint64 m_sheet1 = 0, m_sheet2 = 0, m_g1 = 0, m_g2 = 0, m_g3 = 0;
+    QList<qint64> m_items;  // A, B, C, D in G1; E, F in G2; X, Y in G3 of sheet 2
+};
+
+qint64 TestPriceListWindow::item(qint64 sheet, qint64 group, const QString &popis, bool chyba)
+{
+    return f->add("Zasoby", {{"Sklad", sheet}, {"Skupina", group}, {"Popis", popis}, {"Chyba", int(chyba)},
+                             {"RepID", Database::newGuid()}});
+}
+
+void TestPriceListWindow::init()
+{
+    f = std::make_unique<PriceListFixture>();
+    QVERIFY(f->opened);
+    m_sheet1 = createSheet(f->session, "List 1");
+    m_sheet2 = createSheet(f->session, "List 2");
+    m_g1 = f->add("Skupiny", {{"Sklad", m_sheet1}, {"Nazev", "G1"}, {"Zakladni", 0}});
+    m_g2 = f->add("Skupiny", {{"Sklad", m_sheet1}, {"Nazev", "G2"}, {"Zakladni", 0}});
+    m_g3 = f->add("Skupiny", {{"Sklad", m_sheet2}, {"Nazev", "G3"}, {"Zakladni", 0}});
+    m_items.clear();
+    for (const char *name : {"A", "B", "C", "D"})
+        m_items << item(m_sheet1, m_g1, name, QByteArray(name) == "D");
+    for (const char *name : {"E", "F"})
+        m_items << item(m_sheet1, m_g2, name);
+    for (const char *name : {"X", "Y"})
+        m_items << item(m_sheet2, m_g3, name);
+    f->session.userSettings.cenikList = int(m_sheet1);
+    f->session.userSettings.cenikSkupinyViditelne = true;
+}
+
+void TestPriceListWindow::pickReturnsCurrentOrMarked_data()
+{
+    QTest::addColumn<QList<int>>("marked");
+    QTest::addColumn<QList<int>>("picked");
+    QTest::addColumn<int>("currentIndex");
+    QTest::newRow("no marks: the current item") << QList<int>{} << QList<int>{0} << 0;
+    QTest::newRow("marks: all of them, the last current") << QList<int>{2, 1} << QList<int>{1, 2} << 2;
+    QTest::newRow("the last marked needs recalculation") << QList<int>{1, 3} << QList<int>{} << 3;
+}
+
+void TestPriceListWindow::pickReturnsCurrentOrMarked()
+{
+    QFETCH(QList<int>, marked);
+    QFETCH(QList<int>, picked);
+    QFETCH(int, currentIndex);
+    PriceListWindow w(f->session, PriceListWindow::Mode::Pick);
+    QVERIFY(w.load());
+    setCurrentGroup(w, m_g1);
+    setCurrent(w, m_items[0]);
+    for (int i : marked)
+        w.itemModel()->toggleMark(rowOf(w, m_items[i]));
+    w.pick();
+    QList<qint64> expected;
+    for (int i : picked)
+        expected << m_items[i];
+    QCOMPARE(w.picked(), expected);
+    QCOMPARE(w.result(), int(expected.isEmpty() ? QDialog::Rejected : QDialog::Accepted));
+    QCOMPARE(current(w), m_items[currentIndex]);
+    if (expected.isEmpty())
+        QCOMPARE(f->prompter.last(), kItemNeedsRecalculationText);
+}
+
+void TestPriceListWindow::positionsRestoredAfterReopening()
+{
+    {
+        PriceListWindow w(f->session, PriceListWindow::Mode::Manage);
+        QVERIFY(w.load());
+        QCOMPARE(w.currentSheet(), m_sheet1);
+        setCurrentGroup(w, m_g2);
+        setCurrent(w, m_items[5]);  // F
+        w.setSheet(m_sheet2);
+        setCurrentGroup(w, m_g3);
+        setCurrent(w, m_items[7]);  // Y
+        w.done(QDialog::Rejected);
+    }
+    // Only the in-memory settings carry the positions, as between two openings in one run.
+    PriceListWindow w(f->session, PriceListWindow::Mode::Manage);
+    QVERIFY(w.load());
+    QCOMPARE(w.currentSheet(), m_sheet2);
+    QCOMPARE(w.groupModel()->idAt(w.groupView()->currentIndex().row()), m_g3);
+    QCOMPARE(current(w), m_items[7]);
+    w.setSheet(m_sheet1);
+    QCOMPARE(w.groupModel()->idAt(w.groupView()->currentIndex().row()), m_g2);
+    QCOMPARE(current(w), m_items[5]);
+    // Another group of the sheet without a remembered item starts on its first item.
+    setCurrentGroup(w, m_g1);
+    QCOMPARE(current(w), m_items[0]);
+}
+
+void TestPriceListWindow::hidingAndShowingGroupsReturns()
+{
+    PriceListWindow w(f->session, PriceListWindow::Mode::Manage);
+    QVERIFY(w.load());
+    setCurrentGroup(w, m_g2);
+    setCurrent(w, m_items[5]);  // F
+    w.showGroups(false);
+    QCOMPARE(w.itemModel()->rowCount(), 6);  // every item of the sheet
+    QCOMPARE(current(w), m_items[5]);
+    w.showGroups(true);
+    QCOMPARE(w.groupModel()->idAt(w.groupView()->currentIndex().row()), m_g2);
+    QCOMPARE(current(w), m_items[5]);
+    QCOMPARE(w.itemModel()->rowCount(), 2);
+}
+
+void TestPriceListWindow::vanishedSheetOpensTheLast()
+{
+    f->session.userSettings.cenikList = 999;
+    PriceListWindow w(f->session, PriceListWindow::Mode::Manage);
+    QVERIFY(w.load());
+    QCOMPARE(w.currentSheet(), m_sheet2);
+    QCOMPARE(f->session.userSettings.cenikList, int(m_sheet2));
+}
+
+void TestPriceListWindow::filterNarrowsTheList()
+{
+    f->session.company.exec("UPDATE Zasoby SET Identif = '_K_' WHERE Popis IN ('B', 'E')");
+    PriceListWindow w(f->session, PriceListWindow::Mode::Manage);
+    QVERIFY(w.load());
+    w.showGroups(false);
+    ItemFilter filter;
+    filter.active = filter.byIdentifiers = true;
+    filter.identifiers = "_k_";
+    w.setFilter(filter);
+    QCOMPARE(w.itemModel()->rowCount(), 2);
+    QPushButton *button = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text().startsWith("Filtr"))
+            button = b;
+    QCOMPARE(button->text(), QString("Filtr !"));
+    QVERIFY(button->font().bold());
+    // The filter stays while the sheet changes.
+    w.setSheet(m_sheet2);
+    QCOMPARE(w.itemModel()->rowCount(), 0);
+    filter.active = false;
+    w.setFilter(filter);
+    QCOMPARE(w.itemModel()->rowCount(), 2);
+    QCOMPARE(button->text(), QString("Filtr"));
+}
+
+void TestPriceListWindow::identifierEditorRoundTrip()
+{
+    for (const char *code : {"A", "B", "C", "D"})
+        f->add("SezIdentif", {{"Zkratka", code}});
+    IdentifierEditor editor(f->session, "_A_B_C_");
+    auto *list = editor.findChild<QTableWidget *>();
+    QCOMPARE(list->rowCount(), 3);
+    list->setCurrentCell(1, 0);
+    editor.remove();
+    // "Přidat" chooses D in the identifier list.
+    QTimer::singleShot(0, [] {
+        auto *chooser = qobject_cast<IdentifierList *>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        chooser->positionOnCode("d");
+        for (QPushButton *b : chooser->findChildren<QPushButton *>())
+            if (b->text() == "OK")
+                b->click();
+    });
+    editor.add();
+    editor.accept();
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(editor.text(), QString("_A_C_D_"));
+}
+
+void TestPriceListWindow::itemCardTypedPrices()
+{
+    f->session.company.exec("UPDATE Zasoby SET SazbaDPH = 21, SDPH = 0, Zaok = 1, Prepocitat = 0 WHERE ID = :ID",
+                            {{"ID", m_items[0]}});
+    TfrmKartaZasoby card(f->session, *loadPriceItem(f->session.company, m_items[0]), false);
+    auto *primary = card.findChildren<PercentEdit *>().at(1);  // after the purchase price
+    primary->setFocus();
+    primary->selectAll();
+    QTest::keyClicks(primary, "100");
+    QCOMPARE(card.prices().item.PrCenaSDPH, 121.0);
+    // Enter in the note adds a line; it does not save.
+    auto *note = card.findChild<QPlainTextEdit *>();
+    note->setFocus();
+    QTest::keyClicks(note, "a");
+    QTest::keyClick(note, Qt::Key_Return);
+    QTest::keyClicks(note, "b");
+    QCOMPARE(card.result(), int(QDialog::Rejected));
+    card.accept();
+    QCOMPARE(card.result(), int(QDialog::Accepted));
+    QCOMPARE(f->value("SELECT PrCenaSDPH FROM Zasoby WHERE ID = :ID", {{"ID", m_items[0]}}).toDouble(), 121.0);
+    QCOMPARE(f->value("SELECT Poznamka FROM Zasoby WHERE ID = :ID", {{"ID", m_items[0]}}).toString(), QString("a\nb"));
+}
+
+QTEST_MAIN(TestPriceListWindow)
+#include "tst_pricelistwindow.moc"

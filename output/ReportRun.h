@@ -1,0 +1,54 @@
+#pragma once
+
+// One run of the report runner: the two data files written into the temporary folder, the
+// runner started from the program folder with an argument list (no shell) and waited for.
+// The command line is in RunnerCommandLine.h.
+
+#include "output/ReportCatalogue.h"
+#include "output/ReportTables.h"
+#include "output/RunnerCommandLine.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+struct Session;
+
+namespace output {
+
+// What a run prints, by module and kind.
+struct PrintSource
+{
+    int module = ModuleNabidky;
+    qint64 offerId = 0;          // module 1, kind 1: the offer printed
+    QList<qint64> offerIds;      // module 1, kind 2: the offers of the list, in list order
+    QList<qint64> companyIds;    // module 4: the companies of the address list, in list order
+    QString noteTitle;           // module 5
+    QString noteText;
+};
+
+// The report data of a source and a report kind; nullopt (message shown) when there is nothing
+// to print.
+std::optional<DotNetDataSet> reportDataSet(Session &s, const PrintSource &source, int kind);
+
+// Prepares a run: checks the form file, writes the system data file and the report data file
+// (both named by a new GUID in the temporary folder). Every file name is appended to `written`
+// before it is written, so the caller can delete them later. nullopt (message shown) when the run
+// cannot go on.
+std::optional<RunFiles> prepareRun(Session &s, const PrintSource &source, const ReportRow &report, Operation op,
+                                   const RunSettings &settings, QStringList &written);
+
+QString runnerPath(const Session &s);
+
+// Starts the runner and waits until it ends, calling whileWaiting every 10 ms. False (message
+// shown) when it could not be started. exitCode receives the runner's exit code.
+bool runReportRunner(Session &s, const RunFiles &files, const std::function<void()> &whileWaiting = {},
+                     int *exitCode = nullptr);
+
+// An offer as a PDF file without any window (scripts, mass export): true when the file was written.
+bool exportOfferPdf(Session &s, qint64 offerId, const QString &pdfPath, const QString &soubor = QStringLiteral("_NABKSP"));
+
+} // namespace output

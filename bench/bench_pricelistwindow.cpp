@@ -4,6 +4,8 @@
 // Without a database path a company is generated in a temporary folder (20 groups make one
 // sheet); with a path an existing generated company is reused (generated there when missing).
 // The goals: opening with the first rows under 1 s, each keystroke and sort change under 100 ms.
+// Lists longer than 100 000 items read their IDs in the background: the times
+// "shown" are until the first rows are there, "found again" until the kept row is placed.
 
 #include "CompanyGenerator.h"
 
@@ -98,6 +100,7 @@ int main(int argc, char **argv)
 
     ItemListModel m(s.company);
     m.load({sheet, 0, {}}, QStringLiteral("POPIS"));
+    m.waitUntilComplete();
     double worst = 0;
     for (const char *typed : {"p", "po", "pol", "polo", "položka 5", "položka 55", "položka 999", "x", "položka 1"}) {
         g_timer.start();
@@ -109,18 +112,25 @@ int main(int argc, char **argv)
     }
     std::printf("keystroke, worst %.1f ms\n", worst);
 
+    // A sort change shows the list in the new order at once; the current item is found again
+    // when the IDs are read.
     worst = 0;
+    double worstKept = 0;
     for (const qint64 current : {m.idAt(0), middle, last}) {
         for (const char *field : {"KATALOG", "PRCENABDPH", "PRCENASDPH", "ZKRATKA", "PLU", "BARCODE", "POPIS"}) {
             g_timer.start();
             m.setSortField(QLatin1String(field));
+            showRows(m, 0);
+            const double shown = ms();
             const int row = m.rowOf(current);
             showRows(m, qMax(0, row));
-            worst = qMax(worst, ms());
-            std::printf("sort by %-10s keeping item %7lld: row %7d, %.1f ms\n", field, current, row, ms());
+            worst = qMax(worst, shown);
+            worstKept = qMax(worstKept, ms());
+            std::printf("sort by %-10s: shown %6.1f ms; item %7lld found again at row %7d, %6.1f ms\n", field, shown,
+                        current, row, ms());
         }
     }
-    std::printf("sort change, worst %.1f ms\n", worst);
+    std::printf("sort change, worst %.1f ms shown, %.1f ms with the current item found again\n", worst, worstKept);
 
     worst = 0;
     for (const int row : {m.rowCount() / 4, m.rowCount() / 2, m.rowCount() - 40, 10}) {

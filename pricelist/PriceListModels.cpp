@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QSqlQuery>
 
+#include <atomic>
+
 namespace pricelist {
 
 namespace {
@@ -81,7 +83,30 @@ void RowMarks::toggle(qint64 id)
 
 // ---------------------------------------------------------------------------------------------
 
+// A background read of a long list's IDs, on a connection of its own.
+struct ItemListModel::Reading
+{
+    QString sql;
+    QVariantMap params;
+    QList<qint64> ids;
+    bool ok = false;
+    bool taken = false;
+    std::atomic<bool> done{false};
+};
+
+struct ItemListModel::Reader
+{
+    std::thread thread;
+    std::shared_ptr<Reading> reading;
+};
+
 ItemListModel::ItemListModel(Database &db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
+
+ItemListModel::~ItemListModel()
+{
+    for (Reader &r : m_readers)
+        r.thread.join();
+}
 
 const QStringList &ItemListModel::fields()
 {
@@ -119,7 +144,9 @@ QString ItemListModel::orderBy() const
     return m_sortColumn < 0 ? QStringLiteral("ID") : sortExpression(m_sortColumn) + QStringLiteral(", ID");
 }
 
-void ItemListModel::load(const Scope &scope, const QString &sortField)
+void ItemListModel::load(const Scope &scope, const QString &sortField) { load(scope, sortField, -1); }
+
+void ItemListModel::load(const Scope &scope, const QString &sortField, int knownCount)
 {
     beginResetModel();
     m_scope = scope;
@@ -127,19 +154,105 @@ void ItemListModel::load(const Scope &scope, const QString &sortField)
     m_sortColumn = sortColumn(sortField);
     m_pages.clear();
     m_ids.clear();
+    m_reading.reset();
+    m_complete = true;
+    m_count = 0;
     if (scope.sheet || scope.group) {
-        QSqlQuery q = m_db.query(QStringLiteral("SELECT ID FROM Zasoby WHERE %1 ORDER BY %2").arg(where(), orderBy()), params());
+        m_count = knownCount >= 0
+            ? knownCount
+            : int(m_db.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE ") + where(), params()).toLongLong());
+        const bool background = m_count > m_backgroundFrom && !m_db.path().isEmpty();
+        QVariantMap p = params();
+        p.insert(QStringLiteral("Limit"), background ? kPageSize : m_count + 1);
+        QSqlQuery q = m_db.query(QStringLiteral("SELECT ID FROM Zasoby WHERE %1 ORDER BY %2 LIMIT :Limit").arg(where(), orderBy()), p);
         while (q.next())
             m_ids.append(q.value(0).toLongLong());
+        // A first page that is not full is the whole list.
+        if (background && m_ids.size() == kPageSize)
+            readInBackground();
+        else
+            m_count = int(m_ids.size());
     }
     endResetModel();
 }
 
-void ItemListModel::setSortField(const QString &field) { load(m_scope, field); }
+void ItemListModel::readInBackground()
+{
+    // Readers that have finished are let go.
+    for (auto it = m_readers.begin(); it != m_readers.end();) {
+        if (it->reading->done) {
+            it->thread.join();
+            it = m_readers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_complete = false;
+    auto reading = std::make_shared<Reading>();
+    reading->sql = QStringLiteral("SELECT ID FROM Zasoby WHERE %1 ORDER BY %2").arg(where(), orderBy());
+    reading->params = params();
+    m_reading = reading;
+    auto connection = std::make_unique<Database>(QStringLiteral("itemlist"));
+    const QString path = m_db.path();
+    std::thread thread([this, reading, path, db = std::move(connection)]() mutable {
+        if (db->open(path)) {
+            QSqlQuery q = db->query(reading->sql, reading->params);
+            reading->ok = q.isActive();
+            while (q.next())
+                reading->ids.append(q.value(0).toLongLong());
+        }
+        db.reset();  // the connection closes in the thread that opened it
+        reading->done = true;
+        QMetaObject::invokeMethod(this, [this, reading] { take(reading); }, Qt::QueuedConnection);
+    });
+    m_readers.push_back({std::move(thread), reading});
+}
+
+void ItemListModel::take(std::shared_ptr<Reading> reading)
+{
+    if (!reading || reading != m_reading || reading->taken)
+        return;
+    reading->taken = true;
+    m_reading.reset();
+    QList<qint64> ids = reading->ids;
+    if (!reading->ok) {
+        ids.clear();
+        QSqlQuery q = m_db.query(reading->sql, reading->params);
+        while (q.next())
+            ids.append(q.value(0).toLongLong());
+    }
+    // Rows added or deleted meanwhile elsewhere: the list starts anew.
+    if (ids.size() != m_count) {
+        beginResetModel();
+        m_ids = ids;
+        m_count = int(ids.size());
+        m_pages.clear();
+        m_complete = true;
+        endResetModel();
+    } else {
+        m_ids = ids;
+        m_complete = true;
+    }
+    emit loaded();
+}
+
+void ItemListModel::waitUntilComplete()
+{
+    if (m_complete)
+        return;
+    for (Reader &r : m_readers)
+        r.thread.join();
+    m_readers.clear();
+    take(m_reading);
+}
+
+// Another order of the same rows: their number is known. Should it have changed meanwhile, the
+// list's IDs bring the new number.
+void ItemListModel::setSortField(const QString &field) { load(m_scope, field, m_count); }
 
 void ItemListModel::reload() { load(m_scope, m_sort); }
 
-int ItemListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_ids.size()); }
+int ItemListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_count; }
 
 int ItemListModel::columnCount(const QModelIndex &parent) const
 {
@@ -151,18 +264,27 @@ void ItemListModel::fetchPage(int page) const
     if (m_pages.size() >= kCachedPages)
         m_pages.clear();
     const qsizetype from = qsizetype(page) * kPageSize;
-    const qsizetype count = qMin<qsizetype>(kPageSize, m_ids.size() - from);
+    const qsizetype count = qMin<qsizetype>(kPageSize, m_count - from);
+    const bool byIds = from + count <= m_ids.size();
     QVariantMap p;
-    QStringList names;
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("I%1").arg(i);
-        names << QLatin1Char(':') + name;
-        p.insert(name, m_ids[from + i]);
+    QString sql = QStringLiteral("SELECT ID, Skupina, Chyba, %1 FROM Zasoby WHERE ").arg(fields().join(QStringLiteral(", ")));
+    if (byIds) {
+        QStringList names;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("I%1").arg(i);
+            names << QLatin1Char(':') + name;
+            p.insert(name, m_ids[from + i]);
+        }
+        sql += QStringLiteral("ID IN (%1)").arg(names.join(QStringLiteral(", ")));
+    } else {
+        // Before the IDs are read: the page straight from the list's order.
+        p = params();
+        p.insert(QStringLiteral("Limit"), count);
+        p.insert(QStringLiteral("Offset"), from);
+        sql += where() + QStringLiteral(" ORDER BY ") + orderBy() + QStringLiteral(" LIMIT :Limit OFFSET :Offset");
     }
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT ID, Skupina, Chyba, %1 FROM Zasoby WHERE ID IN (%2)")
-                                 .arg(fields().join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
-                             p);
-    QHash<qint64, Row> read;
+    QSqlQuery q = m_db.query(sql, p);
+    QList<Row> read;
     const int columns = int(itemFields().size());
     while (q.next()) {
         Row r;
@@ -172,20 +294,29 @@ void ItemListModel::fetchPage(int page) const
         r.values.reserve(columns);
         for (int c = 0; c < columns; ++c)
             r.values.append(q.value(3 + c));
-        read.insert(r.id, r);
+        read.append(r);
     }
     QList<Row> rows;
     rows.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        const qint64 id = m_ids[from + i];
-        rows.append(read.value(id, Row{id, 0, false, {}}));
+    if (byIds) {
+        QHash<qint64, Row> byId;
+        for (const Row &r : std::as_const(read))
+            byId.insert(r.id, r);
+        for (qsizetype i = 0; i < count; ++i) {
+            const qint64 id = m_ids[from + i];
+            rows.append(byId.value(id, Row{id, 0, false, {}}));
+        }
+    } else {
+        rows = read;
+        while (rows.size() < count)
+            rows.append(Row{});
     }
     m_pages.insert(page, rows);
 }
 
 const ItemListModel::Row *ItemListModel::row(int row) const
 {
-    if (row < 0 || row >= m_ids.size())
+    if (row < 0 || row >= m_count)
         return nullptr;
     const int page = row / kPageSize;
     auto it = m_pages.constFind(page);
@@ -198,14 +329,14 @@ const ItemListModel::Row *ItemListModel::row(int row) const
 
 QVariant ItemListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_ids.size())
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_count)
         return {};
     if (role == IdRole)
-        return m_ids[index.row()];
+        return idAt(index.row());
     if (role == MarkedRole)
-        return m_marks.contains(m_ids[index.row()]);
+        return m_marks.contains(idAt(index.row()));
     if (role == Qt::BackgroundRole)
-        return m_marks.contains(m_ids[index.row()]) ? QVariant(kMarkedBackground) : QVariant();
+        return m_marks.contains(idAt(index.row())) ? QVariant(kMarkedBackground) : QVariant();
     if (role == Qt::TextAlignmentRole)
         return itemFields()[index.column()].text ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                                  : int(Qt::AlignRight | Qt::AlignVCenter);
@@ -240,13 +371,33 @@ QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int
     return section >= 0 && section < itemFields().size() ? QVariant(itemFields()[section].name) : QVariant();
 }
 
-qint64 ItemListModel::idAt(int r) const { return r >= 0 && r < m_ids.size() ? m_ids[r] : 0; }
-
-int ItemListModel::rowOf(qint64 id) const { return id > 0 ? int(m_ids.indexOf(id)) : -1; }
-
-int ItemListModel::findPrefix(const QString &text) const
+qint64 ItemListModel::idAt(int r) const
 {
-    if (m_sortColumn < 0 || text.isEmpty() || m_ids.isEmpty())
+    if (r >= 0 && r < m_ids.size())
+        return m_ids[r];
+    const Row *found = row(r);
+    return found ? found->id : 0;
+}
+
+int ItemListModel::rowOf(qint64 id)
+{
+    if (id <= 0)
+        return -1;
+    if (!m_complete) {
+        if (const qsizetype i = m_ids.indexOf(id); i >= 0)
+            return int(i);
+        for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it)
+            for (int i = 0; i < it->size(); ++i)
+                if (it->at(i).id == id)
+                    return it.key() * kPageSize + i;
+        waitUntilComplete();
+    }
+    return int(m_ids.indexOf(id));
+}
+
+int ItemListModel::findPrefix(const QString &text)
+{
+    if (m_sortColumn < 0 || text.isEmpty() || m_count == 0)
         return -1;
     const Field &f = itemFields()[m_sortColumn];
     QVariantMap p = params();
@@ -284,9 +435,10 @@ void ItemListModel::toggleMark(int r)
 
 void ItemListModel::markAll()
 {
+    waitUntilComplete();
     for (qint64 id : std::as_const(m_ids))
         m_marks.insert(id);
-    if (!m_ids.isEmpty()) {
+    if (m_count > 0) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, MarkedRole});
         emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     }
@@ -298,18 +450,19 @@ void ItemListModel::clearMarks()
     if (m_marks.isEmpty())
         return;
     m_marks.clear();
-    if (!m_ids.isEmpty()) {
+    if (m_count > 0) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, MarkedRole});
         emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     }
     emit marksChanged();
 }
 
-QList<qint64> ItemListModel::markedInListOrder() const
+QList<qint64> ItemListModel::markedInListOrder()
 {
     QList<qint64> out;
     if (m_marks.isEmpty())
         return out;
+    waitUntilComplete();
     for (qint64 id : m_ids)
         if (m_marks.contains(id))
             out.append(id);

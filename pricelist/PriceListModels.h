@@ -5,6 +5,9 @@
 // list's order (read from an index on Sklad or Skupina and the sort column, text in Czech order)
 // and reads the rows of the pages the view shows. A row's place, the marks in list order and the
 // type-to-search answer come from that ID list; the search itself seeks through the index.
+// A long list is counted and its first page shown at once while its IDs are read on a
+// connection of their own in the background (loaded() follows); what needs them before then
+// waits for them.
 
 #include "pricelist/ItemFilter.h"
 
@@ -12,6 +15,10 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+
+#include <memory>
+#include <thread>
+#include <vector>
 
 class Database;
 
@@ -54,11 +61,14 @@ public:
     };
 
     explicit ItemListModel(Database &db, QObject *parent = nullptr);
+    ~ItemListModel() override;
 
     // The fields of the columns, in model order (the grid catalogue's field names).
     static const QStringList &fields();
     // Whether a field can order the list (any case).
     static bool sortable(const QString &field);
+    // Lists longer than this read their IDs in the background (100 000 unless set).
+    void setBackgroundFrom(int rows) { m_backgroundFrom = rows; }
 
     // Loads the list; an unknown or empty sort field gives the natural order (by ID).
     void load(const Scope &scope, const QString &sortField);
@@ -67,6 +77,9 @@ public:
     void reload();
     const Scope &scope() const { return m_scope; }
     QString sortField() const { return m_sort; }  // as given, empty for the natural order
+    // Whether the IDs of the whole list are known; waits for them.
+    bool isComplete() const { return m_complete; }
+    void waitUntilComplete();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -75,10 +88,10 @@ public:
 
     qint64 idAt(int row) const;
     // The row of an item in this list; -1 when the list does not hold it.
-    int rowOf(qint64 id) const;
+    int rowOf(qint64 id);
     // The first row whose sort value begins with `text` (case ignored); -1 when there is none
     // or the list has no sort field.
-    int findPrefix(const QString &text) const;
+    int findPrefix(const QString &text);
 
     RowMarks &marks() { return m_marks; }
     bool isMarked(int row) const { return m_marks.contains(idAt(row)); }
@@ -86,10 +99,12 @@ public:
     void markAll();
     void clearMarks();
     // The marked items in the list's order (marks outside the list left out).
-    QList<qint64> markedInListOrder() const;
+    QList<qint64> markedInListOrder();
 
 signals:
     void marksChanged();
+    // The IDs of a long list have been read.
+    void loaded();
 
 private:
     struct Row
@@ -99,19 +114,29 @@ private:
         bool chyba = false;
         QVariantList values;  // by fields(); empty for a row deleted meanwhile
     };
+    struct Reading;
+    struct Reader;
+    void load(const Scope &scope, const QString &sortField, int knownCount);
     QString where() const;
     QVariantMap params() const;
     QString orderBy() const;
     const Row *row(int row) const;
     void fetchPage(int page) const;
+    void readInBackground();
+    void take(std::shared_ptr<Reading> reading);
 
     Database &m_db;
     Scope m_scope;
     QString m_sort;    // the field as given
     int m_sortColumn = -1;
-    QList<qint64> m_ids;  // the list's rows in order
+    int m_count = 0;
+    int m_backgroundFrom = 100000;
+    bool m_complete = true;
+    QList<qint64> m_ids;  // the list's rows in order; while reading only the first ones
     mutable QHash<int, QList<Row>> m_pages;
     RowMarks m_marks;
+    std::shared_ptr<Reading> m_reading;  // the background read of the current list
+    std::vector<Reader> m_readers;
 };
 
 class GroupListModel : public QAbstractTableModel

@@ -179,7 +179,15 @@ PriceListWindow::PriceListWindow(Session &s, Mode mode, QWidget *parent)
     connect(m_groupBinder.get(), &GridLayoutBinder::sortRequested, this, &PriceListWindow::sortGroups);
     connect(m_itemBinder.get(), &GridLayoutBinder::sortRequested, this, &PriceListWindow::sortItems);
     connect(m_groupView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &PriceListWindow::groupChanged);
-    connect(m_itemView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &PriceListWindow::updateButtons);
+    connect(m_itemView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_positioning)
+            m_pendingItem = 0;  // the user went elsewhere meanwhile
+        updateButtons();
+    });
+    connect(m_itemModel, &ItemListModel::loaded, this, [this] {
+        if (const qint64 id = std::exchange(m_pendingItem, 0))
+            positionItem(id);
+    });
     connect(m_groupView, &QTableView::doubleClicked, this, [this] {
         focusList(List::Groups);
         edit();
@@ -332,9 +340,7 @@ void PriceListWindow::loadItems()
     const bool wasLoading = m_loading;
     m_loading = true;
     m_itemModel->load({m_sheet, m_group, filterCondition(m_filter)}, m_itemBinder->sortField());
-    const qint64 remembered = m_groupsShown ? m_positions.groups.value(m_group) : m_positions.sheets.value(m_sheet).item;
-    const int row = m_itemModel->rowOf(remembered);
-    setCurrentItemRow(row < 0 ? 0 : row);
+    positionItem(m_groupsShown ? m_positions.groups.value(m_group) : m_positions.sheets.value(m_sheet).item);
     m_loading = wasLoading;
     updateButtons();
 }
@@ -343,7 +349,7 @@ void PriceListWindow::recordPositions()
 {
     if (!m_sheet)
         return;
-    const qint64 item = currentItemId();
+    const qint64 item = m_pendingItem ? m_pendingItem : currentItemId();
     ListPositions::SheetPosition &sheet = m_positions.sheets[m_sheet];
     sheet.item = item;
     const QModelIndex current = m_itemView->currentIndex();
@@ -370,8 +376,21 @@ void PriceListWindow::setCurrentItemRow(int row)
     if (row < 0 || row >= m_itemModel->rowCount())
         return;
     const QModelIndex index = m_itemView->model()->index(row, m_itemView->horizontalHeader()->logicalIndex(0));
+    m_positioning = true;
     m_itemView->setCurrentIndex(index);
     m_itemView->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_positioning = false;
+}
+
+void PriceListWindow::positionItem(qint64 id)
+{
+    if (!m_itemModel->isComplete()) {
+        setCurrentItemRow(0);
+        m_pendingItem = id;
+        return;
+    }
+    const int row = m_itemModel->rowOf(id);
+    setCurrentItemRow(row < 0 ? 0 : row);
 }
 
 void PriceListWindow::setCurrentGroupRow(int row)
@@ -654,14 +673,14 @@ void PriceListWindow::moveMarked(bool toSheet, bool copy)
 
 void PriceListWindow::sortItems(const QString &field)
 {
-    const qint64 id = currentItemId();
+    const qint64 id = m_pendingItem ? m_pendingItem : currentItemId();
     m_itemModel->setSortField(field);
     // The sorted column goes first.
     QHeaderView *header = m_itemView->horizontalHeader();
     const int column = int(ItemListModel::fields().indexOf(field));
     if (column >= 0 && header->visualIndex(column) != 0)
         header->moveSection(header->visualIndex(column), 0);
-    setCurrentItemRow(qMax(0, m_itemModel->rowOf(id)));
+    positionItem(id);
 }
 
 void PriceListWindow::sortGroups(const QString &field)

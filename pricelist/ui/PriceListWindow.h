@@ -72,6 +72,9 @@ private:
     qint64 currentItemId() const;
     qint64 currentGroupId() const;
     void setCurrentItemRow(int row);
+    // Makes the item current, or the first row when the list lacks it; a long list still being
+    // read does so when its IDs are in.
+    void positionItem(qint64 id);
     void setCurrentGroupRow(int row);
     void groupChanged();
     void focusList(List list);
@@ -96,6 +99,8 @@ private:
     qint64 m_group = 0;  // the group whose items are shown; 0 with groups hidden
     bool m_groupsShown = true;
     bool m_loading = false;
+    bool m_positioning = false;
+    qint64 m_pendingItem = 0;  // to be made current once the list's IDs are read
     List m_focused = List::Items;
     pricelist::ListPositions m_positions;
     pricelist::ItemFilter m_filter;

@@ -21,6 +21,7 @@ private slots:
     void czechOrderAndSearch_data();
     void czechOrderAndSearch();
     void marksInListOrder();
+    void longListReadInBackground();
     void deletingMarkedItemsWithOneLocked_data();
     void deletingMarkedItemsWithOneLocked();
     void movingAndCopyingItems_data();
@@ -210,6 +211,34 @@ void TestItemList::marksInListOrder()
     QCOMPARE(m.markedInListOrder(), ids);
     m.clearMarks();
     QVERIFY(m.markedInListOrder().isEmpty());
+}
+
+void TestItemList::longListReadInBackground()
+{
+    // More items than a page: the first page is read at once, the rest in the background.
+    QList<qint64> ids;
+    for (int i = 0; i < 150; ++i)
+        ids << item({{"Popis", QString("P%1").arg(149 - i, 3, 10, QChar('0'))}});
+    ItemListModel m(f->session.company);
+    m.setBackgroundFrom(100);
+    QSignalSpy loaded(&m, &ItemListModel::loaded);
+    m.load({m_sheet, 0, {}}, "POPIS");
+    QVERIFY(!m.isComplete());
+    QCOMPARE(m.rowCount(), 150);
+    QCOMPARE(m.index(120, 0).data().toString(), QString("P120"));  // beyond the IDs read so far
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(m.isComplete());
+    QCOMPARE(m.rowOf(ids[0]), 149);
+
+    // Another order of the same rows keeps their number; a row deleted meanwhile elsewhere comes
+    // out when the IDs are in, and a row beyond the first page is found by waiting for them.
+    f->session.company.exec("DELETE FROM Zasoby WHERE ID = :ID", {{"ID", ids[149]}});
+    m.setSortField("");
+    QCOMPARE(m.rowCount(), 150);
+    QCOMPARE(m.rowOf(ids[140]), 140);
+    QCOMPARE(m.rowCount(), 149);
+    m.toggleMark(0);
+    QCOMPARE(m.markedInListOrder(), QList<qint64>{ids[0]});
 }
 
 void TestItemList::deletingMarkedItemsWithOneLocked_data()

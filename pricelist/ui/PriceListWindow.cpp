@@ -123,7 +123,7 @@ PriceListWindow::PriceListWindow(Session &s, Mode mode, QWidget *parent)
     m_other->setToolTip(QStringLiteral("Další operace s ceníkem"));
     m_other->setPopupMode(QToolButton::InstantPopup);
     m_other->setFocusPolicy(Qt::NoFocus);
-    auto *otherMenu = new QMenu(m_other);
+    auto *otherMenu = m_otherMenu = new QMenu(m_other);
     m_moveToGroup = otherMenu->addAction(QStringLiteral("Přesunout do skupiny..."), this, [this] { moveMarked(false, false); });
     otherMenu->addAction(QStringLiteral("Přesunout do listu..."), this, [this] { moveMarked(true, false); });
     otherMenu->addSeparator();

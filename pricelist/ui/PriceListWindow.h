@@ -46,6 +46,8 @@ public:
     qint64 currentSheet() const { return m_sheet; }
     bool groupsShown() const { return m_groupsShown; }
     const pricelist::ItemFilter &filter() const { return m_filter; }
+    // The "Ostatní" menu, where the repricing and the bulk change add their commands.
+    QMenu *otherMenu() const { return m_otherMenu; }
 
     // Commands, as the buttons and keys run them.
     void setSheet(qint64 sheet);
@@ -123,6 +125,7 @@ private:
     QPushButton *m_groupsButton;
     QPushButton *m_edit, *m_copy, *m_delete, *m_filterButton, *m_pickButton;
     QToolButton *m_other;
+    QMenu *m_otherMenu;
     QAction *m_moveToGroup;
     QLineEdit *m_search = nullptr;
     QTableView *m_searchView = nullptr;

@@ -76,7 +76,6 @@ QTableView *listView(QWidget *parent)
     v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
     v->verticalHeader()->setFixedWidth(14);
-    v->verticalHeader()->setToolTip(QStringLiteral("Označení řádku"));
     v->setItemDelegate(new MarkedRowDelegate(v));
     return v;
 }
@@ -572,13 +571,11 @@ void PriceListWindow::edit()
     if (!id)
         return;
     stampsChanged();
-    if (openItemCard(m_s, ItemCardMode::Edit, id, {}, this)) {
+    // Saved, or gone meanwhile: the list is read anew and placed on the item (or its neighbour).
+    if (openItemCard(m_s, ItemCardMode::Edit, id, {}, this) || !loadPriceItem(m_s.company, id)) {
         recordPositions();
         loadItems();
-    } else if (m_itemModel->rowOf(id) < 0) {
-        loadItems();
     }
-    setCurrentItemRow(m_itemModel->rowOf(id));
     m_itemView->setFocus();
 }
 
@@ -618,10 +615,9 @@ void PriceListWindow::deleteCurrent()
         const qint64 next = m_groupModel->idAt(row + 1) ? m_groupModel->idAt(row + 1) : m_groupModel->idAt(row - 1);
         m_itemModel->clearMarks();
         m_groupModel->clearMarks();
-        if (deleteGroup(m_s, id)) {
-            recordPositions();
+        recordPositions();
+        if (deleteGroup(m_s, id))
             m_positions.sheets[m_sheet].group = next;
-        }
         loadLists();
         return;
     }

@@ -163,8 +163,12 @@ void ItemListModel::load(const Scope &scope, const QString &sortField, int known
             : int(m_db.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE ") + where(), params()).toLongLong());
         const bool background = m_count > m_backgroundFrom && !m_db.path().isEmpty();
         QVariantMap p = params();
-        p.insert(QStringLiteral("Limit"), background ? kPageSize : m_count + 1);
-        QSqlQuery q = m_db.query(QStringLiteral("SELECT ID FROM Zasoby WHERE %1 ORDER BY %2 LIMIT :Limit").arg(where(), orderBy()), p);
+        QString sql = QStringLiteral("SELECT ID FROM Zasoby WHERE %1 ORDER BY %2").arg(where(), orderBy());
+        if (background) {
+            sql += QStringLiteral(" LIMIT :Limit");
+            p.insert(QStringLiteral("Limit"), kPageSize);
+        }
+        QSqlQuery q = m_db.query(sql, p);
         while (q.next())
             m_ids.append(q.value(0).toLongLong());
         // A first page that is not full is the whole list.

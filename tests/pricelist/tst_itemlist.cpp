@@ -184,7 +184,10 @@ void TestItemList::czechOrderAndSearch()
 
     // Sorted by price, the row of an item follows it.
     const qint64 zebra = m.idAt(5);
+    // A row added meanwhile comes in with another order of a short list.
+    item({{"Popis", "nová"}, {"PrCenaBDPH", 70}});
     m.setSortField("PrCenaBDPH");
+    QCOMPARE(m.rowCount(), 7);
     QCOMPARE(m.index(0, 0).data().toString(), QString("čáp"));
     QCOMPARE(m.rowOf(zebra), 1);
     QCOMPARE(m.index(m.findPrefix("55"), 0).data().toString(), QString("chleba"));

@@ -5,7 +5,6 @@
 #include "core/fs/Paths.h"
 #include "core/users/Users.h"
 #include "pricelist/PriceArithmetic.h"
-#include "pricelist/PriceListData.h"
 
 #include <QSqlQuery>
 
@@ -70,58 +69,6 @@ void fillCustomer(Session &s, DocumentHeader &h)
 }
 
 } // namespace
-
-QList<IdentifierRow> identifierBreakdown(const QList<offers::OfferItem> &items,
-                                         const QList<pricelist::Identifier> &identifiers, bool purchaseRight)
-{
-    struct Row
-    {
-        IdentifierRow row;
-        qint64 nak = 0, bdph = 0, sdph = 0, zisk = 0;
-    };
-    QList<Row> rows;
-    const auto rowOf = [&](const QString &code) -> Row & {
-        for (Row &r : rows)
-            if (r.row.ZkrIdent.compare(code, Qt::CaseInsensitive) == 0)
-                return r;
-        Row r;
-        r.row.ZkrIdent = code;
-        r.row.Nepouzivat = code.isEmpty();
-        for (const pricelist::Identifier &i : identifiers)
-            if (!code.isEmpty() && i.Zkratka.compare(code, Qt::CaseInsensitive) == 0) {
-                r.row.PopisIdent = i.Popis;
-                r.row.Nepouzivat = i.Nepouzivat;
-                break;
-            }
-        rows.append(r);
-        return rows.last();
-    };
-    for (const offers::OfferItem &item : items) {
-        QStringList codes = pricelist::splitIdentifiers(item.Identif);
-        if (codes.isEmpty())
-            codes << QString();
-        for (const QString &code : codes) {
-            Row &r = rowOf(code);
-            if (purchaseRight) {
-                r.nak += units(static_cast<long double>(item.NakCena) * item.PocetMJ);
-                r.zisk += units(item.ZiskPol);
-            }
-            r.bdph += units(item.PCBDPHPOL);
-            r.sdph += units(item.PCSDPHPOL);
-        }
-    }
-    QList<IdentifierRow> out;
-    for (Row &r : rows) {
-        if (r.row.Nepouzivat)
-            continue;
-        r.row.NakCena = amount(r.nak);
-        r.row.ProdBDPH = amount(r.bdph);
-        r.row.ProdSDPH = amount(r.sdph);
-        r.row.Zisk = amount(r.zisk);
-        out.append(r.row);
-    }
-    return out;
-}
 
 std::optional<OfferDocument> buildOfferDocument(Session &s, qint64 offerId)
 {
@@ -214,7 +161,11 @@ std::optional<OfferDocument> buildOfferDocument(Session &s, qint64 offerId)
     h.Zaokrouhleno = amount(units(h.offer.Celkem) - gross);
 
     d.headingSums = offers::computeTotals(printed, h.offer.NabZaok, right).headingSums;
-    d.identifiers = identifierBreakdown(offer->items, pricelist::loadIdentifiers(s.company), right);
+    d.identifiers = offers::identifierBreakdown(offer->items, pricelist::loadIdentifiers(s.company), right);
+    // The breakdown sums in doubles; at 4 places they are exact again.
+    for (offers::BreakdownRow &r : d.identifiers)
+        for (double *v : {&r.NakCena, &r.ProdBDPH, &r.ProdSDPH, &r.Zisk})
+            *v = Zaokrouhli(4, *v);
     return d;
 }
 

@@ -9,7 +9,7 @@
 
 #include "offers/OfferData.h"
 #include "offers/OfferTotals.h"
-#include "pricelist/Identifiers.h"
+#include "offers/IdentifierBreakdown.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,34 +53,16 @@ struct DocumentItem
     double VyseSlSDPHCelk = 0;
 };
 
-struct IdentifierRow
-{
-    QString ZkrIdent;
-    QString PopisIdent;
-    double NakCena = 0;
-    double ProdBDPH = 0;
-    double ProdSDPH = 0;
-    double Zisk = 0;
-    bool Nepouzivat = false;
-};
-
 struct OfferDocument
 {
     DocumentHeader header;
     QList<DocumentItem> items;             // printed items (no cost items), by Poradi
     QList<offers::HeadingSum> headingSums;  // one per heading item, in print order
-    QList<IdentifierRow> identifiers;      // the breakdown rows that are used
+    QList<offers::BreakdownRow> identifiers;  // the identifier breakdown rows that are used
     QList<offers::VatClass> vatRates;      // recapitulation per distinct rate of all items, ascending
 };
 
 // nullopt when the offer does not exist.
 std::optional<OfferDocument> buildOfferDocument(Session &s, qint64 offerId);
-
-// Identifier breakdown of items: one row per code in the order first met (codes compared without
-// regard to case; an item without codes counts under the empty code, which is not used); only rows
-// whose identifier is not marked "nepoužívat" are returned. Purchase price and profit only with
-// purchaseRight.
-QList<IdentifierRow> identifierBreakdown(const QList<offers::OfferItem> &items,
-                                         const QList<pricelist::Identifier> &identifiers, bool purchaseRight);
 
 } // namespace output

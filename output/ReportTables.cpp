@@ -204,7 +204,7 @@ DataTable itemTable(const QList<DocumentItem> &items, const QString &mena)
     return t;
 }
 
-DataTable identifierTable(const QList<IdentifierRow> &rows)
+DataTable identifierTable(const QList<offers::BreakdownRow> &rows)
 {
     DataTable t;
     t.name = QStringLiteral("mtRozpisIdentif");
@@ -217,7 +217,7 @@ DataTable identifierTable(const QList<IdentifierRow> &rows)
         flt(QStringLiteral("Zisk"), QStringLiteral("Zisk identif.")),
         boolean(QStringLiteral("Nepouzivat")),
     };
-    for (const IdentifierRow &r : rows)
+    for (const offers::BreakdownRow &r : rows)
         t.addRow({{QStringLiteral("ZkrIdent"), r.ZkrIdent}, {QStringLiteral("PopisIdent"), r.PopisIdent},
                   {QStringLiteral("NakCena"), r.NakCena}, {QStringLiteral("ProdBDPH"), r.ProdBDPH},
                   {QStringLiteral("ProdSDPH"), r.ProdSDPH}, {QStringLiteral("Zisk"), r.Zisk},

@@ -15,6 +15,7 @@
 #include "core/users/ui/UserListDialog.h"
 #include "pricelist/ui/PriceGroupList.h"
 #include "pricelist/ui/PriceLevelList.h"
+#include "pricelist/ui/PriceListWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +39,7 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent),
     auto *quit = bigButton(QStringLiteral("&Konec"), QStringLiteral("Ukončení programu"));
     // The modules behind these buttons come with their own windows.
     offers->setEnabled(false);
-    prices->setEnabled(false);
+    connect(prices, &QPushButton::clicked, this, [this, prices] { runOnce(prices, [this] { openPriceList(m_session, this); }); });
     connect(addresses, &QPushButton::clicked, this, [this, addresses] { runOnce(addresses, [this] { openAddressBook(m_session, this); }); });
     other->setMenu(buildOtherMenu());
     connect(quit, &QPushButton::clicked, this, &QWidget::close);

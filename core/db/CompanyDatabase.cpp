@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/db/Upgrade.h"
 #include "core/fs/FileLock.h"
+#include "core/fs/Paths.h"
 #include "core/settings/Settings.h"
 
 #include <QDir>
@@ -82,6 +83,7 @@ bool openCompanyDatabase(Session &s, const QString &name)
         s.company.close();
         return false;
     }
+    ensureTemplateIndexes(s.company, Paths::findNoCase(s.programFolder, QStringLiteral("Res/0001.res")), s.progress);
     s.progress.show(QStringLiteral("Inicializace databáze\nprosím čekejte..."));
     ensureFirstSheet(s);
     s.companyName = name;

@@ -180,3 +180,27 @@ bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompte
         return fail(QStringLiteral("COMMIT"));
     return true;
 }
+
+void ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &progress)
+{
+    const QString list = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    QStringList missing;
+    {
+        Database templ(QStringLiteral("template"));
+        if (!templ.open(templatePath))
+            return;
+        QSet<QString> present;
+        QSqlQuery have = db.query(list);
+        while (have.next())
+            present.insert(have.value(0).toString().toUpper());
+        QSqlQuery wanted = templ.query(list);
+        while (wanted.next())
+            if (!present.contains(wanted.value(0).toString().toUpper()))
+                missing << wanted.value(1).toString();
+    }
+    if (missing.isEmpty())
+        return;
+    ProgressScope working(progress, QStringLiteral("Probíhá převod databáze\nprosím čekejte..."));
+    for (const QString &sql : missing)
+        db.exec(sql, {}, {}, false);
+}

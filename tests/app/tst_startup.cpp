@@ -65,6 +65,7 @@ private slots:
     void missingCompanyAsksForOne();
     void emptySheetListGetsListOne();
     void exitWritesConfigurationBack();
+    void missingIndexesAreMadeOnOpening();
     void datePattern_data();
     void datePattern();
 
@@ -268,6 +269,19 @@ void TestStartup::exitWritesConfigurationBack()
     newSession();
     QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->texts().join('|')));
     QCOMPARE(m_ui.dialogs, 0);
+}
+
+void TestStartup::missingIndexesAreMadeOnOpening()
+{
+    writeIni(m_folders->programFolder(), "[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8()
+                                             + "\n[CONFIG]\nLastDBName=FIRMA1\nRunPrgFirst=0\n");
+    {
+        Database old("old");
+        QVERIFY(old.open(m_folders->installTemplate("0001.res", "FIRMA1.MDB")));
+        QVERIFY(old.exec("DROP INDEX Zasoby_SkladPopis"));
+    }
+    QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->texts().join('|')));
+    QCOMPARE(session().company.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'Zasoby_SkladPopis'").toInt(), 1);
 }
 
 void TestStartup::datePattern_data()

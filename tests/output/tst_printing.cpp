@@ -1,0 +1,417 @@
+// Report catalogue, user reports, copy naming, the properties checks, the question that marks an
+// offer as sent, the runner's command line, preparing a run, and the runner's PDFs.
+#include "OutputFixture.h"
+#include "output/ReportRun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace output;
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { f.reset(); }
+
+    void builtInCatalogue_data();
+    void builtInCatalogue();
+    void userReportsPerModule();
+    void copyNaming_data();
+    void copyNaming();
+    void propertiesChecks_data();
+    void propertiesChecks();
+    void markAsSent_data();
+    void markAsSent();
+    void commandLine_data();
+    void commandLine();
+    void preparingARun();
+    void offerPdf_data();
+    void offerPdf();
+    void everyBuiltInFormRenders_data();
+    void everyBuiltInFormRenders();
+    void longOfferRepeatsTheTableHeader();
+    void unreadableFormIsReported_data();
+    void unreadableFormIsReported();
+
+private:
+    std::optional<OutputFixture> f;
+    Session &s() { return f->s(); }
+    ScriptedPrompter &prompter() { return f->t.prompter; }
+};
+
+void TestPrinting::init()
+{
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    f.emplace();
+    QVERIFY(f->opened);
+}
+
+void TestPrinting::builtInCatalogue_data()
+{
+    QTest::addColumn<int>("module");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("offers") << 1 << QStringList{"_NABKSP", "_NABKS", "_NABKSPO", "_NABKP", "_NABK", "_NABKPC", "_NABKC", "_NABSZ"};
+    QTest::newRow("price list with groups") << 2 << QStringList{"_CENSK", "_CENSKP", "_CEND4SK", "_CEND4SKP", "_CEND6SK", "_CEND6SKP"};
+    QTest::newRow("price list") << 3 << QStringList{"_CEN", "_CENP", "_CEND4", "_CEND4P", "_CEND6", "_CEND6P"};
+    QTest::newRow("address book") << 4 << QStringList{"_ADRSZ", "_ADRSZKT"};
+    QTest::newRow("notes") << 5 << QStringList{"_POZN"};
+    QTest::newRow("export with groups") << 102 << QStringList{"_CENSK", "_CENSKP", "_CENSKP2", "_CEND4SK", "_CEND4SKP", "_CEND6SK", "_CEND6SKP"};
+    QTest::newRow("export") << 103 << QStringList{"_CEN", "_CENP", "_CENP2", "_CEND4", "_CEND4P", "_CEND6", "_CEND6P"};
+}
+
+void TestPrinting::builtInCatalogue()
+{
+    QFETCH(int, module);
+    QFETCH(QStringList, files);
+    QStringList got;
+    for (const ReportRow &r : builtInReports(module)) {
+        got << r.Soubor;
+        QVERIFY(r.Original);
+        QCOMPARE(r.TypSest, r.Soubor == QLatin1String("_NABSZ") ? 2 : 1);
+        QVERIFY(!r.Nazev.isEmpty() && !r.Popis.isEmpty());
+    }
+    QCOMPARE(got, files);
+    // The forms of the modules that print exist.
+    if (module == 1 || module == 4 || module == 5)
+        for (const QString &file : files)
+            QVERIFY2(QFileInfo(formPath(s(), file)).isFile(), qPrintable(file));
+}
+
+void TestPrinting::userReportsPerModule()
+{
+    QList<ReportRow> rows = reportCatalogue(s(), ModuleNabidky);
+    rows << ReportRow{false, QStringLiteral("Moje nabídka"), QStringLiteral("MOJE"), QStringLiteral("popis"), 1}
+         << ReportRow{false, QStringLiteral("Můj seznam"), QStringLiteral("SEZNAM"), QString(), 2};
+    QVERIFY(saveUserReports(s(), ModuleNabidky, rows));
+    QVERIFY(saveUserReports(s(), ModuleAdresar, {ReportRow{false, QStringLiteral("Adresy"), QStringLiteral("ADR"), QString(), 1}}));
+    QCOMPARE(s().global.scalar(QStringLiteral("SELECT count(*) FROM Sestavy")).toInt(), 3);
+
+    QList<ReportRow> read = reportCatalogue(s(), ModuleNabidky);
+    QCOMPARE(read.size(), 10);
+    QCOMPARE(read[8].Nazev, QStringLiteral("Moje nabídka"));
+    QVERIFY(!read[8].Original);
+    // "TypSest=1" after a new offer: single-offer reports only.
+    read = reportCatalogue(s(), ModuleNabidky, KindNabidka);
+    QCOMPARE(read.size(), 8);
+    QVERIFY(std::none_of(read.begin(), read.end(), [](const ReportRow &r) { return r.TypSest != 1; }));
+
+    // Rewriting one module leaves the others.
+    QVERIFY(saveUserReports(s(), ModuleNabidky, builtInReports(ModuleNabidky)));
+    QCOMPARE(loadUserReports(s().global, ModuleNabidky).size(), 0);
+    QCOMPARE(loadUserReports(s().global, ModuleAdresar).size(), 1);
+}
+
+void TestPrinting::copyNaming_data()
+{
+    QTest::addColumn<QString>("soubor");
+    QTest::addColumn<QString>("nazev");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("newSoubor");
+    QTest::addColumn<QString>("newNazev");
+    QTest::newRow("first copy") << "_NABKSP" << "Nabídka standardní" << QStringList{} << "NABKSP[2]" << "Nabídka standardní[2]";
+    QTest::newRow("[2] taken, any case") << "_NABKSP" << "Nabídka standardní" << QStringList{"nabksp[2].FRX"}
+                                         << "NABKSP[3]" << "Nabídka standardní[3]";
+    QTest::newRow("copy of a copy") << "nabksp[3]" << "Moje[3]" << QStringList{"NABKSP[2].frx", "NABKSP[3].frx"}
+                                    << "NABKSP[4]" << "Moje[4]";
+    QTest::newRow("blanks trimmed") << " _adrsz " << "Seznam adresáře" << QStringList{} << "ADRSZ[2]" << "Seznam adresáře[2]";
+}
+
+void TestPrinting::copyNaming()
+{
+    QFETCH(QString, soubor);
+    QFETCH(QString, nazev);
+    QFETCH(QStringList, present);
+    QFETCH(QString, newSoubor);
+    QFETCH(QString, newNazev);
+    for (const QString &p : present) {
+        QFile file(s().printFolder + p);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const ReportRow copy = copyOf(s(), ReportRow{true, nazev, soubor, QStringLiteral("popis"), 2});
+    QCOMPARE(copy.Soubor, newSoubor);
+    QCOMPARE(copy.Nazev, newNazev);
+    QVERIFY(!copy.Original);
+    QCOMPARE(copy.TypSest, 2);
+    QCOMPARE(copy.Popis, QStringLiteral("popis"));
+}
+
+void TestPrinting::propertiesChecks_data()
+{
+    QTest::addColumn<QString>("nazev");
+    QTest::addColumn<QString>("soubor");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("ok") << "Moje" << "MOJE" << "";
+    QTest::newRow("no file") << "Moje" << "  " << "Musíte zadat název souboru.";
+    QTest::newRow("underscore") << "Moje" << "_MOJE"
+                                << "Název souboru uživatelské sestavy nesmí začínat znakem \"_\". Opravte název souboru.";
+    QTest::newRow("folder part") << "Moje" << "../MOJE" << "Zadejte pouze název souboru, bez cesty ke složce.";
+    QTest::newRow("no name") << " " << "MOJE" << "Musíte zadat název sestavy.";
+}
+
+void TestPrinting::propertiesChecks()
+{
+    QFETCH(QString, nazev);
+    QFETCH(QString, soubor);
+    QFETCH(QString, message);
+    QCOMPARE(checkReportProperties(prompter(), ReportRow{false, nazev, soubor, {}, 1}), message.isEmpty());
+    QCOMPARE(prompter().last(), message);
+}
+
+void TestPrinting::markAsSent_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("after");
+    QTest::newRow("in progress, yes") << 0 << false << 0 << true << true << 1;
+    QTest::newRow("correction, yes") << 2 << false << 1 << true << true << 1;
+    QTest::newRow("in progress, no") << 0 << false << 0 << false << true << 0;
+    for (int state : {1, 3, 4, 5, 6})
+        QTest::addRow("state %d: not asked", state) << state << false << 0 << true << false << state;
+    QTest::newRow("locked offer") << 0 << true << 0 << true << false << 0;
+    QTest::newRow("read-only right") << 0 << false << 2 << true << false << 0;
+}
+
+void TestPrinting::markAsSent()
+{
+    QFETCH(int, state);
+    QFETCH(bool, locked);
+    QFETCH(int, right);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, after);
+    QVERIFY(s().company.exec(QStringLiteral("UPDATE Nabidky SET IDStav = :S, Zamek = :Z WHERE ID = 4"),
+                             {{QStringLiteral("S"), state}, {QStringLiteral("Z"), locked ? 1 : 0}}));
+    s().user.graded[size_t(Module::Nabidky)] = right;
+    prompter().answers = {answer};
+    QCOMPARE(offerToMarkSent(s(), 4), asked && answer);
+    QCOMPARE(prompter().messages.size(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(prompter().last(),
+                 QStringLiteral("Chcete nabídku NB00004 označit příznakem \"odeslaná (čekáme na vyjádření odběratele)\" ?"));
+    QCOMPARE(s().company.scalar(QStringLiteral("SELECT IDStav FROM Nabidky WHERE ID = 4")).toInt(), after);
+}
+
+void TestPrinting::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("report");
+    const RunFiles spaced{QStringLiteral("/tmp/my data/{A}"), QStringLiteral("/tmp/my data/{B}")};
+    QTest::newRow("as the program starts it") << runnerArguments(spaced) << spaced.systemData << spaced.reportData;
+    QTest::newRow("one argument") << QStringList{runnerArguments(spaced).join(QLatin1Char(' '))} << spaced.systemData
+                                  << spaced.reportData;
+    QTest::newRow("split at the blanks") << runnerArguments(spaced).join(QLatin1Char(' ')).split(QLatin1Char(' '))
+                                         << spaced.systemData << spaced.reportData;
+    QTest::newRow("report marker missing") << QStringList{"?SYSTEMDATA=/a?SYSTEMDATA", "?REPORTDATA=/b"} << QString() << QString();
+    QTest::newRow("nothing") << QStringList{} << QString() << QString();
+}
+
+void TestPrinting::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, system);
+    QFETCH(QString, report);
+    const std::optional<RunFiles> files = parseRunnerArguments(arguments);
+    QCOMPARE(files.has_value(), !system.isEmpty());
+    if (files) {
+        QCOMPARE(files->systemData, system);
+        QCOMPARE(files->reportData, report);
+    }
+}
+
+void TestPrinting::preparingARun()
+{
+    PrintSource source;
+    source.offerId = 1;
+    QStringList written;
+
+    // A built-in form that is missing asks for a reinstallation; a user report's does not.
+    QFile::remove(s().printFolder + QStringLiteral("_NABK.frx"));
+    QVERIFY(!prepareRun(s(), source, builtInReports(1)[4], Operation::Print, {}, written));
+    QCOMPARE(prompter().last(), QStringLiteral("Formulářový soubor ") + s().printFolder
+                                    + QStringLiteral("_NABK.frx nebyl nalezen !\n\nProveďte reinstalaci programu."));
+    QVERIFY(!prepareRun(s(), source, ReportRow{false, QStringLiteral("Moje"), QStringLiteral("MOJE"), {}, 1},
+                        Operation::Print, {}, written));
+    QCOMPARE(prompter().last(), QStringLiteral("Formulářový soubor ") + s().printFolder + QStringLiteral("MOJE.frx nebyl nalezen !"));
+    // A stored name with a folder part never leaves the print folder.
+    QFile outside(s().dataFolder + QStringLiteral("ven.frx"));
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    QVERIFY(!prepareRun(s(), source, ReportRow{false, QStringLiteral("Ven"), QStringLiteral("../ven"), {}, 1},
+                        Operation::Print, {}, written));
+    QVERIFY(prompter().last().endsWith(QStringLiteral("nebyl nalezen !")));
+    QVERIFY(written.isEmpty());
+
+    // The form is found without regard to case; two files named by GUIDs in the temporary folder.
+    QVERIFY(QFile::rename(s().printFolder + QStringLiteral("_NABKSP.frx"), s().printFolder + QStringLiteral("_NABKSP.FRX")));
+    const std::optional<RunFiles> files = prepareRun(s(), source, builtInReports(1)[0], Operation::Preview, {}, written);
+    QVERIFY(files);
+    QCOMPARE(written, (QStringList{files->systemData, files->reportData}));
+    static const QRegularExpression guid(QStringLiteral("^\\{[0-9A-F-]{36}\\}$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &file : written) {
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(QFileInfo(file).absolutePath() + QLatin1Char('/'), s().tempFolder);
+        QVERIFY2(guid.match(QFileInfo(file).fileName()).hasMatch(), qPrintable(file));
+    }
+    QFile sys(files->systemData);
+    QVERIFY(sys.open(QIODevice::ReadOnly));
+    QVERIFY(sys.readAll().contains("<ReportFileName>" + (s().printFolder + QStringLiteral("_NABKSP.FRX")).toUtf8() + "</ReportFileName>"));
+
+    // An offer that has gone meanwhile.
+    source.offerId = 999;
+    QVERIFY(!prepareRun(s(), source, builtInReports(1)[0], Operation::Print, {}, written));
+    QCOMPARE(prompter().last(),
+             QStringLiteral("Při obnově tabulky došlo k chybě, požadovaný záznam byl pravděpodobně smazán jiným uživatelem."));
+}
+
+void TestPrinting::offerPdf_data()
+{
+    QTest::addColumn<qint64>("offer");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("NB00001 standard") << qint64(1) << "_NABKSP"
+        << QStringList{"Cenová nabídka", "č. NB00001", "Stavby Hrubeš & Kolář s.r.o.", "Vondráček & Liška, instalace s.r.o.",
+                       "IČO: 73164821", "Zařizovací předměty", "Umyvadlo 60 cm s otvorem pro", "Zaokrouhlení",
+                       "-0,20 Kč", "Celkem s DPH", "192 791,00 Kč", "163 656,00 Kč", "127 669,60", "Strana 1 z 2",
+                       "Strana 2 z 2", "Sada dvou nástěnek s montážní deskou."};
+    QTest::newRow("NB00003 discounts") << qint64(3) << "_NABKSP"
+        << QStringList{"NB00003", "Hotel Skalní brána s.r.o.", "Termostatická sprchová baterie", "v tom poskytnutá sleva s DPH", "90 012,00 Kč"};
+    QTest::newRow("NB00008 without item prices") << qint64(8) << "_NABKC"
+        << QStringList{"NB00008", "Jaroslav Klimeš", "Servisní prohlídka plynového kotle", "4 377,00 Kč"};
+}
+
+void TestPrinting::offerPdf()
+{
+    QFETCH(qint64, offer);
+    QFETCH(QString, form);
+    QFETCH(QStringList, texts);
+    // A temporary folder with blanks in its path.
+    s().tempFolder = f->t.folders.root() + QStringLiteral("/dočasná složka/");
+    QVERIFY(QDir().mkpath(s().tempFolder));
+    const QString pdf = f->t.folders.root() + QStringLiteral("/nabídka.pdf");
+    QVERIFY(exportOfferPdf(s(), offer, pdf, form));
+    const QString text = pdfText(pdf).simplified();
+    for (const QString &t : texts)
+        QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in: ") + text.left(2000)));
+    // The data files are gone.
+    QCOMPARE(QDir(s().tempFolder).entryList(QDir::Files).size(), 0);
+}
+
+void TestPrinting::everyBuiltInFormRenders_data()
+{
+    QTest::addColumn<int>("module");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("text");
+    for (const int module : {1, 4, 5})
+        for (const ReportRow &r : builtInReports(module))
+            QTest::newRow(qPrintable(r.Soubor)) << module << r.Soubor
+                                                << (module == 4   ? QStringLiteral("Bytové družstvo Jasanová")
+                                                    : module == 5 ? QStringLiteral("Porada v pondělí")
+                                                    : r.TypSest == 2 ? QStringLiteral("572 529,00 Kč")
+                                                                     : QStringLiteral("Penzion U Tří lip"));
+}
+
+void TestPrinting::everyBuiltInFormRenders()
+{
+    QFETCH(int, module);
+    QFETCH(QString, form);
+    QFETCH(QString, text);
+    PrintSource source;
+    source.module = module;
+    source.offerId = 2;
+    for (qint64 id = 1; id <= 8; ++id)
+        source.offerIds << id;
+    source.companyIds = {2, 3};
+    source.noteTitle = QStringLiteral("Porada v pondělí");
+    source.noteText = QStringLiteral("<p>Projít <b>nabídky</b>.</p>");
+    ReportRow report;
+    for (const ReportRow &r : builtInReports(module))
+        if (r.Soubor == form)
+            report = r;
+    RunSettings settings;
+    settings.exportFile = f->t.folders.root() + QStringLiteral("/out.pdf");
+    QStringList written;
+    const std::optional<RunFiles> files = prepareRun(s(), source, report, Operation::PdfExport, settings, written);
+    QVERIFY(files);
+    int code = -1;
+    QVERIFY(runReportRunner(s(), *files, {}, &code));
+    QCOMPARE(code, 0);
+    QVERIFY2(pdfText(settings.exportFile).contains(text), qPrintable(pdfText(settings.exportFile)));
+}
+
+void TestPrinting::longOfferRepeatsTheTableHeader()
+{
+    QSqlQuery q = s().company.prepare(QStringLiteral(
+        "INSERT INTO NabPolozky (CisloNab, Poradi, Popis, Katalog, MJ, SazbaDPH, PocetMJ, ProdCena, PCBDPHMJ, PCSDPHMJ, "
+        "PCBDPHPOL, PCSDPHPOL, VyseDPHPol, Sleva, Nadpisova, Textova, Nakladova) "
+        "VALUES (8, :Poradi, :Popis, 'KAT', 'ks', 21, 1, 100, 100, 121, 100, 121, 21, 0, 0, 0, 0)"));
+    for (int i = 10; i < 310; ++i) {
+        q.bindValue(QStringLiteral(":Poradi"), i);
+        q.bindValue(QStringLiteral(":Popis"), QStringLiteral("Položka číslo %1").arg(i));
+        QVERIFY(s().company.execPrepared(q));
+    }
+    const QString pdf = f->t.folders.root() + QStringLiteral("/dlouha.pdf");
+    QVERIFY(exportOfferPdf(s(), 8, pdf));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    QVERIFY(m.hasMatch());
+    const int pages = m.captured(1).toInt();
+    QVERIFY2(pages >= 6, qPrintable(m.captured(0)));
+    const QStringList pageTexts = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pageTexts.size(), pages);
+    for (int p = 0; p < pages; ++p) {
+        QVERIFY(pageTexts[p].contains(QStringLiteral("Strana %1 z %2").arg(p + 1).arg(pages)));
+        if (p + 1 < pages)
+            QVERIFY2(pageTexts[p].contains(QStringLiteral("Množství")), qPrintable(QString::number(p + 1)));
+    }
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("Položka číslo 309")));
+}
+
+void TestPrinting::unreadableFormIsReported_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no page setup") << "<p>{{Doklad}}</p>" << "chybí úvodní řádek s nastavením stránky";
+    QTest::newRow("unknown paper") << "<!--page size=B7-->\n<p>x</p>" << "neplatné nastavení stránky size=\"B7\"";
+    QTest::newRow("unclosed section") << "<!--page size=A4-->\n{{#mtPolozkyNab}}<p>x</p>" << "chyba v šabloně";
+    QTest::newRow("binary junk") << QString::fromLatin1("\x01\x02\xff\xfe") << "chybí úvodní řádek";
+}
+
+void TestPrinting::unreadableFormIsReported()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, reason);
+    QFile form(s().printFolder + QStringLiteral("ZLY.frx"));
+    QVERIFY(form.open(QIODevice::WriteOnly));
+    form.write(content.toUtf8());
+    form.close();
+    PrintSource source;
+    source.offerId = 1;
+    RunSettings settings;
+    settings.exportFile = f->t.folders.root() + QStringLiteral("/zly.pdf");
+    QStringList written;
+    const std::optional<RunFiles> files = prepareRun(s(), source, ReportRow{false, QStringLiteral("Zlý"), QStringLiteral("ZLY"), {}, 1},
+                                                     Operation::PdfExport, settings, written);
+    QVERIFY(files);
+    QProcess runner;
+    runner.start(runnerPath(s()), runnerArguments(*files));
+    QVERIFY(runner.waitForFinished(30000));
+    QCOMPARE(runner.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(runner.exitCode(), 1);
+    const QString err = QString::fromUtf8(runner.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Formulářový soubor ") + form.fileName()) && err.contains(reason), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(settings.exportFile));
+}
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"

@@ -195,6 +195,12 @@ QWidget *TfrmNabidkaKart::buildHeaderPage()
     m_stavMarker->setFixedSize(16, 16);
     m_nadpis = lineEdit(kPopisWidth, page);
 
+    // Named by their columns, for tests.
+    m_doklad->setObjectName(QStringLiteral("Doklad"));
+    m_popis->setObjectName(QStringLiteral("Popis"));
+    m_stav->setObjectName(QStringLiteral("IDStav"));
+    m_nadpis->setObjectName(QStringLiteral("Nadpis"));
+
     auto *numberRow = new QHBoxLayout;
     numberRow->addWidget(m_doklad);
     numberRow->addWidget(m_clearNumber);
@@ -213,6 +219,8 @@ QWidget *TfrmNabidkaKart::buildHeaderPage()
     m_vystaveni = new DateField(dates);
     m_platnost = new DateField(dates);
     m_vyrizeni = new DateField(dates);
+    m_platnost->setObjectName(QStringLiteral("DatPlatnosti"));
+    m_vyrizeni->setObjectName(QStringLiteral("DatVyrizeni"));
     auto *dateForm = new QFormLayout(dates);
     dateForm->addRow(QStringLiteral("Vystavení"), m_vystaveni);
     dateForm->addRow(QStringLiteral("Platnost do"), m_platnost);
@@ -227,6 +235,8 @@ QWidget *TfrmNabidkaKart::buildHeaderPage()
     m_adrKontakt = lineEdit(85, customer);
     m_adrICO = lineEdit(10, customer);
     m_adrDIC = lineEdit(20, customer);
+    m_adrNazev->setObjectName(QStringLiteral("AdrNazev"));
+    m_adrICO->setObjectName(QStringLiteral("AdrICO"));
     m_customerButton = sideButton(QStringLiteral("..."), QStringLiteral("Výběr firmy z adresáře (Alt+A)"), customer);
     m_customerShow = sideButton(QStringLiteral("#"), QStringLiteral("Zobrazit firmu z adresáře"), customer);
     connect(m_customerButton, &QToolButton::clicked, this, &TfrmNabidkaKart::chooseCustomer);
@@ -476,6 +486,8 @@ void TfrmNabidkaKart::showNumber()
 {
     const bool loading = m_loading;
     m_loading = true;
+    // The width limit applies to typed numbers, not to "<automaticky>".
+    m_doklad->setMaxLength(m_number == NumberState::Automatic ? kAutomaticNumberText.size() : kDokladWidth);
     m_doklad->setText(m_number == NumberState::Automatic ? kAutomaticNumberText : m_offer.header.Doklad);
     m_doklad->setEnabled(m_number == NumberState::Typed);
     m_loading = loading;

@@ -48,7 +48,7 @@ OfferSumDialog::OfferSumDialog(const OfferListSums &sums, const QString &currenc
     layout->addWidget(buttons);
     connect(m_line, &QComboBox::currentIndexChanged, this, &OfferSumDialog::showLine);
     showLine(0);
-    resize(440, height());
+    setMinimumWidth(440);
 }
 
 void OfferSumDialog::showLine(int line)

@@ -1,0 +1,79 @@
+// Shows the offer list, the offer card and their dialogs on a fresh copy of the demonstration
+// company, for trying them by hand: offer_list_harness [list|card ID|new|filter|sums|template|
+// breakdown ID|bulk]. With KVINDAL_GRAB=file.png it saves a picture of the window and ends.
+#include "TestSupport.h"
+#include "core/Session.h"
+#include "core/settings/Settings.h"
+#include "core/ui/GuiPrompter.h"
+#include "core/ui/WorkingWindow.h"
+#include "offers/OfferTotals.h"
+#include "offers/Templates.h"
+#include "offers/ui/BulkValueDialog.h"
+#include "offers/ui/IdentifierBreakdownDialog.h"
+#include "offers/ui/OfferCard.h"
+#include "offers/ui/OfferFilterDialog.h"
+#include "offers/ui/OfferListWindow.h"
+#include "offers/ui/OfferSumDialog.h"
+#include "offers/ui/TemplateCard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestFolders folders;
+    GuiPrompter prompter;
+    WorkingWindow progress;
+    Session s(prompter, progress);
+    s.programFolder = folders.programFolder();
+    s.dataFolder = folders.dataFolder();
+    s.lockFolder = s.dataFolder + QStringLiteral("LOCK/");
+    QDir().mkpath(s.lockFolder);
+    s.companyName = QStringLiteral("DEMO");
+    if (!s.company.open(folders.installTemplate(QStringLiteral("0003.res"), QStringLiteral("DEMO.MDB"))))
+        return 1;
+    s.settings = readCompanySettings(s);
+    s.windowGeometry.fill(WindowGeometry{{}, {}, {}, {}, false});
+
+    const QStringList args = app.arguments();
+    const QString what = args.value(1, QStringLiteral("list"));
+    const qint64 id = args.value(2, QStringLiteral("1")).toLongLong();
+    QWidget *shown = nullptr;
+    OfferListWindow list(s);
+    TfrmNabidkaKart card(s);
+    QList<offers::OfferItem> items;
+    if (what == QLatin1String("list")) {
+        list.load();
+        shown = &list;
+    } else if (what == QLatin1String("card") || what == QLatin1String("new")) {
+        if (!card.prepare(what == QLatin1String("new") ? offers::CardMode::New : offers::CardMode::Edit, id))
+            return 1;
+        shown = &card;
+    } else if (what == QLatin1String("filter")) {
+        offers::OfferFilter f;
+        f.byState = f.unsettled = true;
+        f.state = 1;
+        shown = new OfferFilterDialog(s, f);
+    } else if (what == QLatin1String("sums")) {
+        shown = new OfferSumDialog(offers::sumOffers(s, {1, 2, 3, 4, 5, 6, 7, 8}), s.settings.symbolMeny, true);
+    } else if (what == QLatin1String("template")) {
+        shown = new TemplateCard(s, offers::loadTemplates(s.company).value(0), false);
+    } else if (what == QLatin1String("breakdown")) {
+        items = offers::loadItems(s.company, id);
+        shown = new IdentifierBreakdownDialog(s, items);
+    } else if (what == QLatin1String("bulk")) {
+        shown = new BulkValueDialog(prompter, BulkValueDialog::Kind::Marze);
+    }
+    if (!shown)
+        return 2;
+    shown->show();
+    const QString grab = qEnvironmentVariable("KVINDAL_GRAB");
+    if (!grab.isEmpty())
+        QTimer::singleShot(700, shown, [shown, grab] {
+            shown->grab().save(grab);
+            QApplication::quit();
+        });
+    return app.exec();
+}

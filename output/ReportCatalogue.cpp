@@ -203,6 +203,31 @@ bool checkReportProperties(Prompter &p, const ReportRow &row)
     return true;
 }
 
+bool checkFormFileExists(Session &s, const QString &soubor)
+{
+    const QString path = formPath(s, soubor.trimmed());
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        return true;
+    s.prompter.warning(QStringLiteral("Soubor ") + (path.isEmpty() ? s.printFolder + soubor.trimmed() + QStringLiteral(".frx") : path)
+                       + QStringLiteral(" neexistuje! Zadejte existující název souboru."));
+    return false;
+}
+
+CopyResult copyReportForm(Session &s, const QString &sourceSoubor, const QString &targetSoubor)
+{
+    const QString source = formPath(s, sourceSoubor);
+    const QString target = formPath(s, targetSoubor);
+    if (QFileInfo::exists(target)
+        && !s.prompter.question(QStringLiteral("Soubor ") + target + QStringLiteral(" již existuje, opravdu ho chcete přepsat ?")))
+        return CopyResult::Declined;
+    if (source.isEmpty() || target.isEmpty() || !QFileInfo(source).isFile() || !Paths::copyFile(source, target)) {
+        s.prompter.error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") + target
+                         + QStringLiteral(" došlo k chybě."));
+        return CopyResult::Failed;
+    }
+    return CopyResult::Copied;
+}
+
 bool offerToMarkSent(Session &s, qint64 offerId)
 {
     if (s.user.level(Module::Nabidky) >= 2)

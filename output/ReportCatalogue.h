@@ -76,6 +76,12 @@ ReportRow copyOf(const Session &s, const ReportRow &source, const QString &exten
 // The properties dialog's checks on OK, in order; the first failure is shown and false returned.
 bool checkReportProperties(Prompter &p, const ReportRow &row);
 
+// Add and edit mode on OK: the form file must exist in PRINT/ (message shown when not).
+bool checkFormFileExists(Session &s, const QString &soubor);
+// Copy mode on OK: asks before replacing an existing target and copies the source's form file.
+enum class CopyResult { Copied, Declined, Failed };
+CopyResult copyReportForm(Session &s, const QString &sourceSoubor, const QString &targetSoubor);
+
 // The question after an offer report was printed, previewed or exported: an offer in state 0 or 2,
 // not locked, of a user who may edit offers is marked as sent (state 1) on Yes. True when marked.
 bool offerToMarkSent(Session &s, qint64 offerId);

@@ -3,6 +3,7 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/fs/Paths.h"
 #include "output/OfferDocument.h"
 
 #include <QFile>
@@ -62,6 +63,19 @@ std::optional<RunFiles> prepareRun(Session &s, const PrintSource &source, const 
 }
 
 QString runnerPath(const Session &s) { return s.programFolder + QStringLiteral("efrprint"); }
+
+QString suggestedPdfName(Session &s, const PrintSource &source, const ReportRow &report)
+{
+    QString name = report.Nazev;
+    if (source.module == ModuleNabidky && report.TypSest == KindNabidka) {
+        const QString doklad = s.company.scalar(QStringLiteral("SELECT Doklad FROM Nabidky WHERE ID = :ID"),
+                                                {{QStringLiteral("ID"), source.offerId}}).toString();
+        if (!doklad.isEmpty())
+            name = doklad;
+    }
+    name = Paths::fileNamePart(name.trimmed().replace(QLatin1Char('/'), QLatin1Char('-')));
+    return (name.isEmpty() ? QStringLiteral("sestava") : name) + QStringLiteral(".pdf");
+}
 
 bool runReportRunner(Session &s, const RunFiles &files, const std::function<void()> &whileWaiting, int *exitCode)
 {

@@ -42,6 +42,8 @@ std::optional<RunFiles> prepareRun(Session &s, const PrintSource &source, const 
                                    const RunSettings &settings, QStringList &written);
 
 QString runnerPath(const Session &s);
+// A PDF file name to offer: the offer's number for an offer report, else the report's name.
+QString suggestedPdfName(Session &s, const PrintSource &source, const ReportRow &report);
 
 // Starts the runner and waits until it ends, calling whileWaiting every 10 ms. False (message
 // shown) when it could not be started. exitCode receives the runner's exit code.

@@ -1,0 +1,378 @@
+#include "output/ui/TfrmTisk.h"
+
+#include "core/Progress.h"
+#include "core/Prompter.h"
+#include "core/Session.h"
+#include "core/settings/Settings.h"
+#include "output/ui/TfrmSestVlast.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace output {
+
+namespace {
+
+QSpinBox *pageSpin(int value, QWidget *parent)
+{
+    auto *spin = new QSpinBox(parent);
+    spin->setRange(1, 9999);
+    spin->setValue(value);
+    return spin;
+}
+
+QPushButton *toolButton(const QString &text, const QString &hint, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TfrmTisk::TfrmTisk(Session &s, const PrintSource &source, std::optional<int> onlyKind, QWidget *parent)
+    : QDialog(parent), m_s(s), m_source(source), m_keys(moduleKeys(source.module))
+{
+    ProgressScope wait(s.progress, QStringLiteral("Příprava tiskového procesu...\n[čekejte prosím]"));
+    setWindowTitle(QStringLiteral("Tisk"));
+
+    m_list = new QTreeWidget(this);
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels({QStringLiteral("Název sestavy"), QStringLiteral("Popis")});
+    m_list->header()->resizeSection(0, 260);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Nastavit sestavu jako výchozí pro tento tisk"), this, &TfrmTisk::setDefaultReport);
+        menu.exec(m_list->viewport()->mapToGlobal(pos));
+    });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, &TfrmTisk::updateButtons);
+
+    // Printer, its default and the report's default.
+    auto *printerBox = new QGroupBox(QStringLiteral("Tiskárna"), this);
+    m_printerBox = printerBox;
+    m_printer = new QComboBox(printerBox);
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    m_printer->addItems(printers);
+    auto *defaults = new QToolButton(printerBox);
+    defaults->setText(QStringLiteral("Výchozí"));
+    defaults->setPopupMode(QToolButton::InstantPopup);
+    auto *defaultsMenu = new QMenu(defaults);
+    defaultsMenu->addAction(QStringLiteral(">> tiskárnu jako výchozí pro tento tisk"), this, &TfrmTisk::setDefaultPrinter);
+    defaultsMenu->addAction(QStringLiteral(">> sestavu jako výchozí pro tento tisk"), this, &TfrmTisk::setDefaultReport);
+    defaults->setMenu(defaultsMenu);
+    auto *printerRow = new QHBoxLayout(printerBox);
+    printerRow->addWidget(m_printer, 1);
+    printerRow->addWidget(defaults);
+
+    auto *rangeBox = new QGroupBox(QStringLiteral("Rozsah tisku"), this);
+    m_rangeBox = rangeBox;
+    m_from = pageSpin(1, rangeBox);
+    m_to = pageSpin(9999, rangeBox);
+    m_copies = pageSpin(1, rangeBox);
+    auto *rangeRow = new QHBoxLayout(rangeBox);
+    rangeRow->addWidget(new QLabel(QStringLiteral("od stránky"), rangeBox));
+    rangeRow->addWidget(m_from);
+    rangeRow->addWidget(new QLabel(QStringLiteral("do stránky"), rangeBox));
+    rangeRow->addWidget(m_to);
+    rangeRow->addSpacing(12);
+    rangeRow->addWidget(new QLabel(QStringLiteral("počet kopií"), rangeBox));
+    rangeRow->addWidget(m_copies);
+
+    // Extra functions: the maintenance of the report list.
+    m_extra = new QGroupBox(QStringLiteral("Přídavné funkce"), this);
+    m_maintain = new QCheckBox(QStringLiteral("upravit tisk. sestavu"), m_extra);
+    m_maintenance = new QWidget(m_extra);
+    auto *maintenanceRow = new QHBoxLayout(m_maintenance);
+    maintenanceRow->setContentsMargins(0, 0, 0, 0);
+    const std::pair<const char *, const char *> tools[] = {
+        {"Upravit", "Upravit tiskovou sestavu v editoru formulářů"},
+        {"Vyjmout", "Vyjmout tiskovou sestavu"},
+        {"Kopie", "Vytvořit kopii tiskové sestavy"},
+        {"Přidat", "Přidat novou sestavu z disku"},
+        {"Vlastnosti", "Vlastnosti tiskové sestavy"},
+    };
+    void (TfrmTisk::*const handlers[])() = {&TfrmTisk::editReport, &TfrmTisk::deleteReport, &TfrmTisk::copyReport,
+                                          &TfrmTisk::addReport, &TfrmTisk::reportProperties};
+    for (int i = 0; i < 5; ++i) {
+        QPushButton *b = toolButton(QString::fromUtf8(tools[i].first), QString::fromUtf8(tools[i].second), m_maintenance);
+        connect(b, &QPushButton::clicked, this, handlers[i]);
+        maintenanceRow->addWidget(b);
+    }
+    maintenanceRow->addStretch();
+    m_maintenance->setVisible(false);
+    connect(m_maintain, &QCheckBox::toggled, m_maintenance, &QWidget::setVisible);
+    auto *extraLayout = new QVBoxLayout(m_extra);
+    extraLayout->addWidget(m_maintain);
+    extraLayout->addWidget(m_maintenance);
+
+    m_buttonBar = new QWidget(this);
+    auto *bar = new QHBoxLayout(m_buttonBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    m_print = new QPushButton(QStringLiteral("&Tisk"), m_buttonBar);
+    m_print->setDefault(true);
+    auto *previewButton = new QPushButton(QStringLiteral("&Náhled"), m_buttonBar);
+    auto *pdfButton = new QPushButton(QStringLiteral("Do &PDF"), m_buttonBar);
+    pdfButton->setToolTip(QStringLiteral("Uložit sestavu do souboru PDF"));
+    auto *closeButton = new QPushButton(QStringLiteral("Zavřít"), m_buttonBar);
+    for (QPushButton *b : {previewButton, pdfButton, closeButton})
+        b->setAutoDefault(false);
+    connect(m_print, &QPushButton::clicked, this, &TfrmTisk::print);
+    connect(previewButton, &QPushButton::clicked, this, &TfrmTisk::preview);
+    connect(pdfButton, &QPushButton::clicked, this, [this] { exportPdf(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addStretch();
+    bar->addWidget(m_print);
+    bar->addWidget(previewButton);
+    bar->addWidget(pdfButton);
+    bar->addWidget(closeButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Tiskové sestavy:"), this));
+    layout->addWidget(m_list, 1);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(printerBox, 1);
+    middle->addWidget(rangeBox);
+    layout->addLayout(middle);
+    layout->addWidget(m_extra);
+    layout->addWidget(m_buttonBar);
+    resize(720, 480);
+
+    // The list, the default report and the default printer.
+    m_reports = reportCatalogue(s, source.module, onlyKind);
+    const QString defaultReport = m_keys.report ? loadUserValue(s, UserStore::Company, m_keys.report) : QString();
+    int select = 0;
+    for (int i = 0; i < m_reports.size(); ++i)
+        if (!defaultReport.isEmpty() && m_reports[i].Soubor == defaultReport)
+            select = i;
+    fillList(select);
+    const QString storedPrinter = m_keys.printer ? loadUserValue(s, UserStore::Company, m_keys.printer) : QString();
+    const int stored = SettingsValue::toInt(storedPrinter, -1);
+    if (storedPrinter.isEmpty())
+        m_printer->setCurrentIndex(int(printers.indexOf(QPrinterInfo::defaultPrinterName())));
+    else  // a position outside the list leaves no printer chosen
+        m_printer->setCurrentIndex(stored < printers.size() ? stored : -1);
+}
+
+TfrmTisk::~TfrmTisk()
+{
+    for (const QString &f : std::as_const(m_written))
+        QFile::remove(f);
+}
+
+void TfrmTisk::fillList(int select)
+{
+    m_list->clear();
+    for (const ReportRow &r : std::as_const(m_reports)) {
+        auto *item = new QTreeWidgetItem(m_list, {r.Nazev, r.Popis});
+        if (!r.Original) {
+            QFont font = item->font(0);
+            font.setItalic(true);
+            item->setFont(0, font);
+        }
+    }
+    if (!m_reports.isEmpty())
+        m_list->setCurrentItem(m_list->topLevelItem(std::clamp(select, 0, int(m_reports.size()) - 1)));
+    updateButtons();
+}
+
+int TfrmTisk::currentReport() const
+{
+    QTreeWidgetItem *item = m_list->currentItem();
+    return item ? m_list->indexOfTopLevelItem(item) : -1;
+}
+
+void TfrmTisk::updateButtons()
+{
+    m_print->setEnabled(currentReport() >= 0);
+}
+
+RunSettings TfrmTisk::settings() const
+{
+    RunSettings r;
+    r.printerName = m_printer->currentIndex() >= 0 ? m_printer->currentText() : QString();
+    r.pageFrom = m_from->value();
+    r.pageTo = m_to->value();
+    r.copies = m_copies->value();
+    return r;
+}
+
+void TfrmTisk::setBusy(bool busy)
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_list), m_printerBox, m_rangeBox, static_cast<QWidget *>(m_extra), m_buttonBar})
+        w->setEnabled(!busy);
+}
+
+bool TfrmTisk::run(Operation op, const RunSettings &runSettings)
+{
+    const int i = currentReport();
+    if (i < 0)
+        return false;
+    const std::optional<RunFiles> files = prepareRun(m_s, m_source, m_reports[i], op, runSettings, m_written);
+    if (!files)
+        return false;
+    setBusy(true);
+    const bool started = runReportRunner(m_s, *files, [] { QCoreApplication::processEvents(); });
+    setBusy(false);
+    afterRun(started && (op != Operation::PdfExport || QFileInfo(runSettings.exportFile).isFile()));
+    return true;
+}
+
+void TfrmTisk::afterRun(bool done)
+{
+    const ReportRow &r = m_reports[currentReport()];
+    if (done && m_source.module == ModuleNabidky && r.TypSest == KindNabidka && offerToMarkSent(m_s, m_source.offerId))
+        m_markedSent = true;
+    if (!m_maintain->isChecked())
+        accept();
+}
+
+void TfrmTisk::print() { run(Operation::Print, settings()); }
+
+void TfrmTisk::preview() { run(Operation::Preview, settings()); }
+
+void TfrmTisk::exportPdf(const QString &file)
+{
+    const int i = currentReport();
+    if (i < 0)
+        return;
+    RunSettings r = settings();
+    r.exportFile = file;
+    if (r.exportFile.isEmpty()) {
+        r.exportFile = QFileDialog::getSaveFileName(this, QStringLiteral("Uložit do souboru"),
+                                                    QDir::home().filePath(suggestedPdfName(m_s, m_source, m_reports[i])),
+                                                    QStringLiteral("Soubory PDF (*.pdf);;Všechny soubory (*)"));
+        if (r.exportFile.isEmpty())
+            return;
+        if (QFileInfo(r.exportFile).suffix().isEmpty())
+            r.exportFile += QStringLiteral(".pdf");
+    }
+    QFile::remove(r.exportFile);
+    run(Operation::PdfExport, r);
+}
+
+void TfrmTisk::editReport()
+{
+    const int i = currentReport();
+    if (i < 0)
+        return;
+    if (m_reports[i].Original && !m_s.builderMode) {
+        m_s.prompter.information(QStringLiteral(
+            "Tato sestava je součástí programu a nelze ji editovat přímo - můžete však vytvořit kopii sestavy (tlačítkem "
+            "\"Vytvořit kopii tiskové sestavy\") a tu potom libovolně upravovat."));
+        return;
+    }
+    const std::optional<RunFiles> files = prepareRun(m_s, m_source, m_reports[i], Operation::Edit, settings(), m_written);
+    if (!files)
+        return;
+    setBusy(true);
+    runReportRunner(m_s, *files, [] { QCoreApplication::processEvents(); });
+    setBusy(false);
+}
+
+void TfrmTisk::deleteReport()
+{
+    const int i = currentReport();
+    if (i < 0)
+        return;
+    if (m_reports[i].Original) {
+        m_s.prompter.information(QStringLiteral("Tato sestava je součástí programu a nelze ji smazat."));
+        return;
+    }
+    if (!m_s.prompter.question(QStringLiteral("Opravdu chcete vyjmout tiskovou sestavu ?")))
+        return;
+    m_reports.removeAt(i);
+    m_changed = true;
+    fillList(i);
+}
+
+void TfrmTisk::copyReport()
+{
+    const int i = currentReport();
+    if (i < 0)
+        return;
+    TfrmSestVlast dialog(m_s, m_source.module, TfrmSestVlast::Mode::Copy, m_reports[i], this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_reports.append(dialog.row());
+    m_changed = true;
+    fillList(int(m_reports.size()) - 1);
+    if (m_s.prompter.question(QStringLiteral("Chcete zkopírovanou sestavu upravit pomocí editoru formulářů ?")))
+        editReport();
+}
+
+void TfrmTisk::addReport()
+{
+    TfrmSestVlast dialog(m_s, m_source.module, TfrmSestVlast::Mode::Add, ReportRow{}, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_reports.append(dialog.row());
+    m_changed = true;
+    fillList(int(m_reports.size()) - 1);
+}
+
+void TfrmTisk::reportProperties()
+{
+    const int i = currentReport();
+    if (i < 0)
+        return;
+    TfrmSestVlast dialog(m_s, m_source.module, TfrmSestVlast::Mode::Edit, m_reports[i], this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_reports[i] = dialog.row();
+    m_changed = true;
+    fillList(i);
+}
+
+void TfrmTisk::setDefaultPrinter()
+{
+    if (m_printer->currentIndex() < 0)
+        return;
+    m_newDefaultPrinter = m_printer->currentIndex();
+    m_s.prompter.information(QStringLiteral("Tiskárna ") + m_printer->currentText()
+                             + QStringLiteral(" byla nastavena jako výchozí pro tuto tiskovou funkci."));
+}
+
+void TfrmTisk::setDefaultReport()
+{
+    const int i = currentReport();
+    if (i < 0)
+        return;
+    m_newDefaultReport = m_reports[i].Soubor;
+    m_s.prompter.information(QStringLiteral("Sestava \"") + m_reports[i].Nazev + QStringLiteral("\" byla nastavena jako výchozí."));
+}
+
+void TfrmTisk::done(int result)
+{
+    if (m_changed && saveUserReports(m_s, m_source.module, m_reports))
+        m_changed = false;
+    if (m_newDefaultReport && m_keys.report)
+        saveUserValue(m_s, UserStore::Company, m_keys.report, *m_newDefaultReport);
+    if (m_newDefaultPrinter && m_keys.printer)
+        saveUserValue(m_s, UserStore::Company, m_keys.printer, QString::number(*m_newDefaultPrinter));
+    m_newDefaultReport.reset();
+    m_newDefaultPrinter.reset();
+    for (const QString &f : std::as_const(m_written))
+        QFile::remove(f);
+    m_written.clear();
+    QDialog::done(result);
+}
+
+} // namespace output

@@ -1,0 +1,411 @@
+#include "OffersFixture.h"
+#include "core/locks/RecordLock.h"
+#include "offers/OfferList.h"
+#include "offers/PriceListSource.h"
+#include "offers/ui/DateField.h"
+#include "offers/ui/OfferCard.h"
+#include "offers/ui/OfferItemsView.h"
+#include "pricelist/PriceListData.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using namespace offers;
+
+namespace {
+
+// Accepts every modal dialog that opens while `run` executes; the number accepted.
+int acceptDialogs(const std::function<void()> &run)
+{
+    int accepted = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&accepted] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            ++accepted;
+            d->accept();
+        }
+    });
+    timer.start();
+    run();
+    return accepted;
+}
+
+QPushButton *okButton(const TfrmNabidkaKart &card)
+{
+    for (QPushButton *b : card.findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("OK"))
+            return b;
+    return nullptr;
+}
+
+void type(const TfrmNabidkaKart &card, const char *field, const QString &text)
+{
+    auto *edit = card.findChild<QLineEdit *>(QLatin1String(field));
+    QVERIFY(edit);
+    edit->setText(text);
+}
+
+} // namespace
+
+class TestOfferCard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newOfferTakesNextNumber();
+    void editKeepsCreator();
+    void copyStartsAfresh();
+    void readOnly_data();
+    void readOnly();
+    void validation_data();
+    void validation();
+    void missingNumberSeries();
+    void customerLevelPricesPickedItems();
+    void customerChangeReprices();
+    void pickedItems_data();
+    void pickedItems();
+    void defaultTemplate();
+    void templateQuestionOnce();
+};
+
+void TestOfferCard::newOfferTakesNextNumber()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    f.session.company.exec(QStringLiteral("UPDATE CisRady SET Cislo = 42 WHERE ModulOzn = 'NB'"));
+    TfrmNabidkaKart card(f.session);
+    QVERIFY(card.prepare(CardMode::New));
+    QCOMPARE(card.findChild<QLineEdit *>("Doklad")->text(), kAutomaticNumberText);
+    type(card, "Nadpis", QString());  // an empty heading is stored as "Nabídka"
+    card.accept();
+    QCOMPARE(card.result(), int(QDialog::Accepted));
+    const qint64 id = card.offer().header.ID;
+    QCOMPARE(f.value("SELECT Doklad FROM Nabidky WHERE ID = :ID", {{"ID", id}}).toString(), QStringLiteral("NB00042"));
+    QCOMPARE(f.value("SELECT Cislo FROM CisRady WHERE ModulOzn = 'NB'").toInt(), 43);
+    QCOMPARE(f.value("SELECT Nadpis FROM Nabidky WHERE ID = :ID", {{"ID", id}}).toString(), QStringLiteral("Nabídka"));
+    QCOMPARE(f.value("SELECT VytvorID FROM Nabidky WHERE ID = :ID", {{"ID", id}}).toInt(), 7);
+    // History: one entry "Přidání" (action 0) for the new offer.
+    QCOMPARE(f.value("SELECT ActionType FROM Akce WHERE ObjectType = 0 AND ObjectID = :ID", {{"ID", id}}).toInt(), 0);
+    QCOMPARE(f.value("SELECT count(*) FROM Akce").toInt(), 1);
+}
+
+void TestOfferCard::editKeepsCreator()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    f.session.company.exec(QStringLiteral("UPDATE Nabidky SET VytvorID = 3, Vytvoril = 'Petr Dvořák' WHERE ID = 4"));
+    {
+        TfrmNabidkaKart card(f.session);
+        QVERIFY(card.prepare(CardMode::Edit, 4));
+        QVERIFY(lockHeld(lockPath(f.session, kOfferTable, 4)));
+        type(card, "Popis", QStringLiteral("Změněný popis"));
+        card.accept();
+        QCOMPARE(card.result(), int(QDialog::Accepted));
+        QVERIFY(!lockHeld(lockPath(f.session, kOfferTable, 4)));
+    }
+    QCOMPARE(f.value("SELECT Popis FROM Nabidky WHERE ID = 4").toString(), QStringLiteral("Změněný popis"));
+    QCOMPARE(f.value("SELECT Doklad FROM Nabidky WHERE ID = 4").toString(), QStringLiteral("NB00004"));
+    QCOMPARE(f.value("SELECT VytvorID FROM Nabidky WHERE ID = 4").toInt(), 3);
+    QCOMPARE(f.value("SELECT Vytvoril FROM Nabidky WHERE ID = 4").toString(), QStringLiteral("Petr Dvořák"));
+    QCOMPARE(f.value("SELECT UpravID FROM Nabidky WHERE ID = 4").toInt(), 7);
+    // History: "Změna" (action 1).
+    QCOMPARE(f.value("SELECT ActionType FROM Akce WHERE ObjectID = 4").toInt(), 1);
+}
+
+void TestOfferCard::copyStartsAfresh()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    // Offer 7 is locked, closed and has a shared-folder document.
+    const QString sourceFolder = sharedOfferFolder(f.session, 7);
+    QVERIFY(QDir().mkpath(sourceFolder));
+    QFile plan(sourceFolder + QStringLiteral("plan.pdf"));
+    QVERIFY(plan.open(QIODevice::WriteOnly));
+    plan.write("plan");
+    plan.close();
+    f.session.company.exec(
+        QStringLiteral("INSERT INTO DokumentyNab (CisloNab, Popis, Soubor) VALUES (7, 'Plán', '%sdilena_slozka%plan.pdf')"));
+    const int sourceItems = f.value("SELECT count(*) FROM NabPolozky WHERE CisloNab = 7").toInt();
+
+    TfrmNabidkaKart card(f.session);
+    QVERIFY(card.prepare(CardMode::Copy, 7));
+    QVERIFY(!card.isReadOnly());
+    card.accept();
+    QCOMPARE(card.result(), int(QDialog::Accepted));
+    const QVariantMap id = {{"ID", card.offer().header.ID}};
+    QVERIFY(card.offer().header.ID > 8);
+    QCOMPARE(f.value("SELECT Doklad FROM Nabidky WHERE ID = :ID", id).toString(), QStringLiteral("NB00009"));
+    QCOMPARE(f.value("SELECT IDStav FROM Nabidky WHERE ID = :ID", id).toInt(), 0);
+    QCOMPARE(f.value("SELECT Zamek FROM Nabidky WHERE ID = :ID", id).toInt(), 0);
+    QCOMPARE(f.value("SELECT DatVystaveni FROM Nabidky WHERE ID = :ID", id).toString(),
+             QDate::currentDate().toString(Qt::ISODate));
+    QVERIFY(f.value("SELECT DatVyrizeni FROM Nabidky WHERE ID = :ID", id).isNull());
+    QVERIFY(f.value("SELECT DatPlatnosti FROM Nabidky WHERE ID = :ID", id).isNull());
+    // Texts, customer and level stay; the items are new rows.
+    QCOMPARE(f.value("SELECT AdrCislo FROM Nabidky WHERE ID = :ID", id).toInt(), 4);
+    QCOMPARE(f.value("SELECT CenHladina FROM Nabidky WHERE ID = :ID", id).toString(), QStringLiteral("AKCE"));
+    QCOMPARE(f.value("SELECT count(*) FROM NabPolozky WHERE CisloNab = :ID", id).toInt(), sourceItems);
+    QCOMPARE(f.value("SELECT count(*) FROM NabPolozky WHERE CisloNab = 7").toInt(), sourceItems);
+    // The document is copied into the new offer's own folder; the source keeps its file.
+    QCOMPARE(f.value("SELECT Soubor FROM DokumentyNab WHERE CisloNab = :ID", id).toString(),
+             QStringLiteral("%SDILENA_SLOZKA%plan.pdf"));
+    QVERIFY(QFile::exists(sharedOfferFolder(f.session, card.offer().header.ID) + QStringLiteral("plan.pdf")));
+    QVERIFY(QFile::exists(sourceFolder + QStringLiteral("plan.pdf")));
+    QCOMPARE(f.value("SELECT ActionType FROM Akce WHERE ObjectID = :ID", id).toInt(), 0);
+}
+
+void TestOfferCard::readOnly_data()
+{
+    QTest::addColumn<qint64>("offer");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<bool>("heldElsewhere");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("free") << qint64(3) << 0 << false << true << false << QStringList{};
+    QTest::newRow("right 2") << qint64(3) << 2 << false << true << true << QStringList{kReadOnlyText};
+    QTest::newRow("right 3") << qint64(3) << 3 << false << false << true << QStringList{kRefusalText};
+    QTest::newRow("in use elsewhere") << qint64(3) << 0 << true << true << true << QStringList{kRecordInUseText};
+    QTest::newRow("offer lock") << qint64(7) << 0 << false << true << true << QStringList{kOfferLockedText};
+    QTest::newRow("vanished") << qint64(99) << 0 << false << false << false << QStringList{kLostRecordText};
+}
+
+void TestOfferCard::readOnly()
+{
+    QFETCH(qint64, offer);
+    QFETCH(int, right);
+    QFETCH(bool, heldElsewhere);
+    QFETCH(bool, opens);
+    QFETCH(bool, readOnly);
+    QFETCH(QStringList, messages);
+    OffersFixture f;
+    QVERIFY(f.opened);
+    f.session.user.graded[size_t(Module::Nabidky)] = right;
+    std::unique_ptr<OtherStation> other;
+    if (heldElsewhere) {
+        other = std::make_unique<OtherStation>(lockPath(f.session, kOfferTable, offer));
+        QVERIFY(other->ready());
+    }
+    TfrmNabidkaKart card(f.session);
+    QCOMPARE(card.prepare(CardMode::Edit, offer), opens);
+    QCOMPARE(f.prompter.texts(), messages);
+    if (!opens)
+        return;
+    QCOMPARE(card.isReadOnly(), readOnly);
+    QCOMPARE(okButton(card)->isEnabled(), !readOnly);
+    card.accept();
+    QCOMPARE(card.result(), readOnly ? int(QDialog::Rejected) : int(QDialog::Accepted));
+}
+
+void TestOfferCard::validation_data()
+{
+    QTest::addColumn<bool>("typedNumber");  // the automatic number cancelled, the field left empty
+    QTest::addColumn<QString>("customer");  // typed by hand
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("lastMessage");
+    const QString noLink = QStringLiteral("Zadaná adresa nemá vazbu na adresář firem (doporučení: pokud je to možné, "
+                                          "vybírejte adresu z adresáře). Opravdu chcete pokračovat ?");
+    const QString noDate = QStringLiteral("Není vyplněný datum vyřízeni (zamítnutí). Chcete dosadit dnešní datum ?");
+    QTest::newRow("empty number") << true << QString() << 0 << QList<bool>{true} << false
+                                  << QStringLiteral("Musíte vyplnit číslo dokladu.");
+    QTest::newRow("customer without link, No") << false << QStringLiteral("Novák") << 0 << QList<bool>{false} << false
+                                               << noLink;
+    QTest::newRow("customer without link, Yes") << false << QStringLiteral("Novák") << 0 << QList<bool>{true} << true
+                                                << noLink;
+    QTest::newRow("closed without date, No") << false << QString() << 3 << QList<bool>{false} << false << noDate;
+    QTest::newRow("closed without date, Yes") << false << QString() << 3 << QList<bool>{true} << true << noDate;
+}
+
+void TestOfferCard::validation()
+{
+    QFETCH(bool, typedNumber);
+    QFETCH(QString, customer);
+    QFETCH(int, state);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, saved);
+    QFETCH(QString, lastMessage);
+    OffersFixture f;
+    QVERIFY(f.opened);
+    const int before = f.count(QStringLiteral("Nabidky"));
+    TfrmNabidkaKart card(f.session);
+    QVERIFY(card.prepare(CardMode::New));
+    f.prompter.answers = answers;
+    if (typedNumber)
+        card.clearNumber();
+    type(card, "AdrNazev", customer);
+    card.findChild<QComboBox *>("IDStav")->setCurrentIndex(state);
+    QVERIFY(!card.findChild<DateField *>("DatVyrizeni")->value().isValid());
+    card.accept();
+    QCOMPARE(f.prompter.last(), lastMessage);
+    QCOMPARE(card.result(), saved ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(f.count(QStringLiteral("Nabidky")), before + (saved ? 1 : 0));
+    if (saved && state == 3)
+        QCOMPARE(f.value("SELECT DatVyrizeni FROM Nabidky WHERE ID = :ID", {{"ID", card.offer().header.ID}}).toString(),
+                 QDate::currentDate().toString(Qt::ISODate));
+}
+
+void TestOfferCard::missingNumberSeries()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    f.session.company.exec(QStringLiteral("DELETE FROM CisRady"));
+    TfrmNabidkaKart card(f.session);
+    QVERIFY(card.prepare(CardMode::New));
+    // Cancelled: the card stays open, nothing is stored.
+    card.accept();
+    QCOMPARE(card.result(), int(QDialog::Rejected));
+    QCOMPARE(f.count(QStringLiteral("Nabidky")), 8);
+    f.prompter.inputs = {QStringLiteral(" RUCNI-1 ")};
+    card.accept();
+    QCOMPARE(card.result(), int(QDialog::Accepted));
+    QCOMPARE(f.value("SELECT Doklad FROM Nabidky WHERE ID = :ID", {{"ID", card.offer().header.ID}}).toString(),
+             QStringLiteral("RUCNI-1"));
+}
+
+void TestOfferCard::customerLevelPricesPickedItems()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    f.session.userSettings.hromadneVlozeni = true;
+    TfrmNabidkaKart card(f.session);
+    QVERIFY(card.prepare(CardMode::New));
+    card.setCustomer(1);  // level VO, primary contact Petra Sýkorová
+    QCOMPARE(card.offer().header.AdrCislo, 1);
+    QCOMPARE(card.offer().header.AdrKontakt, QStringLiteral("Sýkorová Petra"));
+    QCOMPARE(card.shownLevel(), QStringLiteral("VO"));
+    // Several picked items with the bulk setting: silently, quantity 1, at the level.
+    QCOMPARE(acceptDialogs([&] { card.addPicked({5, 6}); }), 0);
+    QCOMPARE(card.offer().items.size(), 2);
+    for (const OfferItem &item : card.offer().items) {
+        const std::optional<PriceListRow> row = readPriceListRow(f.session.company, item.CisloKarty);
+        const LevelChoice &vo = row->levels[levelIndex(row->levels, QStringLiteral("VO"))];
+        QCOMPARE(item.CenHladina, QStringLiteral("VO"));
+        QCOMPARE(item.ProdCena, vo.SDPH ? vo.gross : vo.net);
+        QCOMPARE(item.PocetMJ, 1.0);
+    }
+    // The last picked item comes first.
+    QCOMPARE(card.offer().items[0].CisloKarty, 6);
+    QVERIFY(card.isModified());
+}
+
+void TestOfferCard::customerChangeReprices()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    f.session.userSettings.hromadneVlozeni = true;
+    TfrmNabidkaKart card(f.session);
+    QVERIFY(card.prepare(CardMode::New));
+    card.addPicked({5, 1});
+    QCOMPARE(card.offer().items[0].CenHladina, QString());
+    f.prompter.answers = {true};
+    card.setCustomer(1);
+    const QStringList texts = f.prompter.texts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts[0].startsWith(QStringLiteral("Došlo ke změně adresy")));
+    QVERIFY(texts[0].contains(QStringLiteral("hladina \"VO\"")));
+    // The item of a group with VO takes it; the other has no such level and is listed.
+    QVERIFY(texts[1].startsWith(QStringLiteral("Upozornění - nebylo možné aktualizovat tyto položky:")));
+    const OfferItem &mat = card.offer().items[1];
+    QCOMPARE(mat.CisloKarty, 5);
+    QCOMPARE(mat.CenHladina, QStringLiteral("VO"));
+
+    // Unticking "z adresy" changes the shown level to the offer's own (none): asked again.
+    f.prompter.answers = {true};
+    card.setFromAddress(false);
+    QCOMPARE(card.shownLevel(), QString());
+    QVERIFY(f.prompter.last().contains(QStringLiteral("zákl. prod. cena")));
+    QCOMPARE(card.offer().items[1].CenHladina, QString());
+}
+
+void TestOfferCard::pickedItems_data()
+{
+    QTest::addColumn<bool>("bulk");
+    QTest::addColumn<QList<qint64>>("picked");
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<int>("added");
+    QTest::newRow("one item: its card") << false << QList<qint64>{5} << 1 << 1;
+    QTest::newRow("marked items: a card each") << false << QList<qint64>{5, 6, 7} << 3 << 3;
+    QTest::newRow("marked items in bulk") << true << QList<qint64>{5, 6, 7} << 0 << 3;
+    QTest::newRow("one item in bulk: its card") << true << QList<qint64>{5} << 1 << 1;
+    // Item 8 needs recalculation: refused, the others are added.
+    QTest::newRow("refused item") << false << QList<qint64>{8, 6} << 1 << 1;
+}
+
+void TestOfferCard::pickedItems()
+{
+    QFETCH(bool, bulk);
+    QFETCH(QList<qint64>, picked);
+    QFETCH(int, cards);
+    QFETCH(int, added);
+    OffersFixture f;
+    QVERIFY(f.opened);
+    f.session.company.exec(QStringLiteral("UPDATE Zasoby SET Chyba = 1 WHERE ID = 8"));
+    f.session.userSettings.hromadneVlozeni = bulk;
+    TfrmNabidkaKart card(f.session);
+    QVERIFY(card.prepare(CardMode::New));
+    QCOMPARE(acceptDialogs([&] { card.addPicked(picked); }), cards);
+    QCOMPARE(card.offer().items.size(), added);
+    if (picked.contains(8))
+        QCOMPARE(f.prompter.last(), pricelist::kItemNeedsRecalculationText);
+}
+
+void TestOfferCard::defaultTemplate()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    f.session.userSettings.sablona = QStringLiteral("std");
+    TfrmNabidkaKart card(f.session);
+    QVERIFY(card.prepare(CardMode::New));
+    QCOMPARE(card.offer().header.Nadpis, QStringLiteral("Cenová nabídka"));
+    QCOMPARE(card.offer().header.DatPlatnosti, QDate::currentDate().addDays(30));
+    QVERIFY(card.offer().header.TextPred.contains(QStringLiteral("Vážení")));
+    QCOMPARE(card.findChild<QLineEdit *>("Nadpis")->text(), QStringLiteral("Cenová nabídka"));
+    QVERIFY(f.prompter.messages.isEmpty());
+    // A copy keeps the source's texts; a vanished default template is ignored.
+    TfrmNabidkaKart copy(f.session);
+    QVERIFY(copy.prepare(CardMode::Copy, 8));
+    QCOMPARE(copy.offer().header.Nadpis, QStringLiteral("Nabídka servisu"));
+    f.session.userSettings.sablona = QStringLiteral("ZADNA");
+    TfrmNabidkaKart plain(f.session);
+    QVERIFY(plain.prepare(CardMode::New));
+    QCOMPARE(plain.offer().header.Nadpis, kDefaultHeading);
+}
+
+void TestOfferCard::templateQuestionOnce()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    const OfferTemplate servis = *findTemplate(f.session.company, QStringLiteral("SERVIS"));
+    const OfferTemplate empty = *findTemplate(f.session.company, QStringLiteral("PRAZDNA"));
+    TfrmNabidkaKart card(f.session);
+    QVERIFY(card.prepare(CardMode::Edit, 1));
+    // The offer has texts: asked; No keeps them.
+    card.applyTemplate(servis);
+    QCOMPARE(f.prompter.texts(), QStringList{kTemplateQuestion});
+    QCOMPARE(card.findChild<QLineEdit *>("Nadpis")->text(), QStringLiteral("Cenová nabídka"));
+    // Asked at most once: the next choice applies at once.
+    card.applyTemplate(servis);
+    QCOMPARE(f.prompter.texts().size(), 1);
+    QCOMPARE(card.findChild<QLineEdit *>("Nadpis")->text(), QStringLiteral("Nabídka servisu"));
+
+    // Empty texts: no question.
+    TfrmNabidkaKart other(f.session);
+    QVERIFY(other.prepare(CardMode::New));
+    other.applyTemplate(empty);
+    other.applyTemplate(servis);
+    QCOMPARE(f.prompter.texts().size(), 1);
+}
+
+QTEST_MAIN(TestOfferCard)
+#include "tst_offercard.moc"

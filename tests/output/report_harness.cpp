@@ -1,8 +1,12 @@
-// Writes a report of the demonstration company to a PDF file, for looking at the built-in forms:
-//   report_harness <offer ID | list | addresses | note> <form> <file.pdf> [logo picture]
-// The forms are taken from the source tree, so an edited form shows without a build.
+// Shows the reports of the demonstration company, for looking at the forms and windows by hand:
+//   report_harness pdf <what> <form> <file.pdf> [logo]   the report as a PDF file
+//   report_harness preview|edit <what> <form> [logo]     the runner's preview or form editor
+//   report_harness tisk <what>                           the print form "Tisk"
+// <what> is an offer ID, "list", "addresses" or "note". Forms are taken from the source tree, so
+// an edited form shows without a build.
 #include "OutputFixture.h"
 #include "output/ReportRun.h"
+#include "output/ui/TfrmTisk.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,19 +20,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     const QStringList args = app.arguments();
-    if (args.size() < 4) {
-        std::fprintf(stderr, "report_harness <offer ID | list | addresses | note> <form> <file.pdf> [logo]\n");
+    const QString mode = args.value(1);
+    if (args.size() < 3 || (mode != QLatin1String("tisk") && args.size() < 4)) {
+        std::fprintf(stderr, "report_harness pdf|preview|edit|tisk <offer ID | list | addresses | note> [form] [file.pdf] [logo]\n");
         return 2;
     }
     OutputFixture f(QStringLiteral(KVINDAL_SOURCE_DIR "/res/RES/FRMRES"));
     if (!f.opened)
         return 1;
     Session &s = f.s();
-    if (args.size() > 4) {
-        QFile logo(args[4]);
-        if (logo.open(QIODevice::ReadOnly))
-            s.settings.logo = logo.readAll();
-    }
+    const QString logo = args.value(mode == QLatin1String("pdf") ? 5 : 4);
+    QFile logoFile(logo);
+    if (!logo.isEmpty() && logoFile.open(QIODevice::ReadOnly))
+        s.settings.logo = logoFile.readAll();
     const auto all = [&](const QString &table) {
         QList<qint64> ids;
         QSqlQuery q = s.company.query(QStringLiteral("SELECT ID FROM ") + table + QStringLiteral(" ORDER BY ID"));
@@ -37,24 +41,36 @@ int main(int argc, char **argv)
         return ids;
     };
     output::PrintSource source;
-    const QString what = args[1];
-    if (what == QLatin1String("list")) {
-        source.offerIds = all(QStringLiteral("Nabidky"));
-    } else if (what == QLatin1String("addresses")) {
+    const QString what = args[2];
+    source.offerIds = all(QStringLiteral("Nabidky"));
+    if (what == QLatin1String("addresses")) {
         source.module = output::ModuleAdresar;
         source.companyIds = all(QStringLiteral("Adresar"));
     } else if (what == QLatin1String("note")) {
         source.module = output::ModulePoznamky;
         source.noteTitle = QStringLiteral("Porada v pondělí");
-        source.noteText = QStringLiteral("<p>Projít <b>rozpracované nabídky</b> a domluvit termíny montáží.</p><ul><li>Hotel Skalní brána</li><li>Pekárna U Krupičků</li></ul>");
-    } else {
+        source.noteText = QStringLiteral("<p>Projít <b>rozpracované nabídky</b> a domluvit termíny montáží.</p>"
+                                         "<ul><li>Hotel Skalní brána</li><li>Pekárna U Krupičků</li></ul>");
+    } else if (what != QLatin1String("list")) {
         source.offerId = what.toLongLong();
     }
-    output::ReportRow report{true, args[2], args[2], {}, what == QLatin1String("list") ? 2 : 1};
+
+    if (mode == QLatin1String("tisk")) {
+        output::TfrmTisk form(s, source);
+        form.exec();
+        return 0;
+    }
+    output::ReportRow report{true, args[3], args[3], {}, what == QLatin1String("list") ? 2 : 1};
     output::RunSettings settings;
-    settings.exportFile = QFileInfo(args[3]).absoluteFilePath();
+    output::Operation op = output::Operation::Preview;
+    if (mode == QLatin1String("pdf")) {
+        op = output::Operation::PdfExport;
+        settings.exportFile = QFileInfo(args.value(4)).absoluteFilePath();
+    } else if (mode == QLatin1String("edit")) {
+        op = output::Operation::Edit;
+    }
     QStringList written;
-    const auto files = output::prepareRun(s, source, report, output::Operation::PdfExport, settings, written);
+    const auto files = output::prepareRun(s, source, report, op, settings, written);
     int code = -1;
     const bool ok = files && output::runReportRunner(s, *files, {}, &code) && code == 0;
     for (const QString &m : f.t.prompter.texts())

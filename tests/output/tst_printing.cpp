@@ -3,7 +3,9 @@
 #include "OutputFixture.h"
 #include "output/ReportRun.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -35,6 +37,8 @@ private slots:
     void offerPdf();
     void everyBuiltInFormRenders_data();
     void everyBuiltInFormRenders();
+    void picturesAreEmbedded_data();
+    void picturesAreEmbedded();
     void longOfferRepeatsTheTableHeader();
     void unreadableFormIsReported_data();
     void unreadableFormIsReported();
@@ -345,6 +349,40 @@ void TestPrinting::everyBuiltInFormRenders()
     QVERIFY(runReportRunner(s(), *files, {}, &code));
     QCOMPARE(code, 0);
     QVERIFY2(pdfText(settings.exportFile).contains(text), qPrintable(pdfText(settings.exportFile)));
+}
+
+void TestPrinting::picturesAreEmbedded_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("logo");
+    QTest::addColumn<int>("images");
+    QTest::newRow("logo and item picture") << "_NABKSPO" << true << 2;
+    QTest::newRow("item picture only") << "_NABKSPO" << false << 1;
+    QTest::newRow("logo only") << "_NABKSP" << true << 1;
+    QTest::newRow("none") << "_NABK" << false << 0;
+}
+
+void TestPrinting::picturesAreEmbedded()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, logo);
+    QFETCH(int, images);
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 160));
+    QVERIFY(picture.save(s().settings.ulozisteObrazku + QStringLiteral("umyvadlo.png")));
+    QVERIFY(s().company.exec(QStringLiteral("UPDATE Zasoby SET Obrazek = 'umyvadlo.png' WHERE ID = 70")));
+    if (logo) {
+        QBuffer buffer(&s().settings.logo);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.scaled(60, 40).save(&buffer, "PNG"));
+    }
+    const QString pdf = f->t.folders.root() + QStringLiteral("/obrazky.pdf");
+    QVERIFY(exportOfferPdf(s(), 1, pdf, form));
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    QVERIFY(list.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size() - 2, images);  // two heading lines
 }
 
 void TestPrinting::longOfferRepeatsTheTableHeader()

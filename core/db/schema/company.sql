@@ -293,20 +293,21 @@ CREATE INDEX Zasoby_PrCenaSDPH ON Zasoby (PrCenaSDPH);
 CREATE INDEX Zasoby_CenSkupina ON Zasoby (CenSkupina);
 CREATE INDEX Zasoby_Chyba ON Zasoby (Chyba, Znacka);
 -- The price-list window shows a group or a whole sheet in the order of a sortable column and
--- pages through it. No index names a collation of the program (CZECH): the files must stay
--- readable and changeable by any SQLite tool, so Czech order of texts is sorted at query time.
-CREATE INDEX Zasoby_SkladPopis ON Zasoby (Sklad, Popis);
-CREATE INDEX Zasoby_SkladKatalog ON Zasoby (Sklad, Katalog);
-CREATE INDEX Zasoby_SkladZkratka ON Zasoby (Sklad, Zkratka);
-CREATE INDEX Zasoby_SkladPLU ON Zasoby (Sklad, PLU);
-CREATE INDEX Zasoby_SkladBarCode ON Zasoby (Sklad, BarCode);
+-- pages through it; text in Czech order. These indexes name the program's collation CZECH: a
+-- plain SQLite tool reads the file, but must DROP these indexes before it changes Zasoby; the
+-- program makes missing indexes again when it opens the company.
+CREATE INDEX Zasoby_SkladPopis ON Zasoby (Sklad, Popis COLLATE CZECH);
+CREATE INDEX Zasoby_SkladKatalog ON Zasoby (Sklad, Katalog COLLATE CZECH);
+CREATE INDEX Zasoby_SkladZkratka ON Zasoby (Sklad, Zkratka COLLATE CZECH);
+CREATE INDEX Zasoby_SkladPLU ON Zasoby (Sklad, PLU COLLATE CZECH);
+CREATE INDEX Zasoby_SkladBarCode ON Zasoby (Sklad, BarCode COLLATE CZECH);
 CREATE INDEX Zasoby_SkladPrCenaBDPH ON Zasoby (Sklad, PrCenaBDPH);
 CREATE INDEX Zasoby_SkladPrCenaSDPH ON Zasoby (Sklad, PrCenaSDPH);
-CREATE INDEX Zasoby_SkupinaPopis ON Zasoby (Skupina, Popis);
-CREATE INDEX Zasoby_SkupinaKatalog ON Zasoby (Skupina, Katalog);
-CREATE INDEX Zasoby_SkupinaZkratka ON Zasoby (Skupina, Zkratka);
-CREATE INDEX Zasoby_SkupinaPLU ON Zasoby (Skupina, PLU);
-CREATE INDEX Zasoby_SkupinaBarCode ON Zasoby (Skupina, BarCode);
+CREATE INDEX Zasoby_SkupinaPopis ON Zasoby (Skupina, Popis COLLATE CZECH);
+CREATE INDEX Zasoby_SkupinaKatalog ON Zasoby (Skupina, Katalog COLLATE CZECH);
+CREATE INDEX Zasoby_SkupinaZkratka ON Zasoby (Skupina, Zkratka COLLATE CZECH);
+CREATE INDEX Zasoby_SkupinaPLU ON Zasoby (Skupina, PLU COLLATE CZECH);
+CREATE INDEX Zasoby_SkupinaBarCode ON Zasoby (Skupina, BarCode COLLATE CZECH);
 CREATE INDEX Zasoby_SkupinaPrCenaBDPH ON Zasoby (Skupina, PrCenaBDPH);
 CREATE INDEX Zasoby_SkupinaPrCenaSDPH ON Zasoby (Skupina, PrCenaSDPH);
 

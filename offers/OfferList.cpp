@@ -112,10 +112,11 @@ namespace {
 struct SortColumn
 {
     const char *field;
-    bool text;
+    bool czech;  // in Czech order; the others follow their index
 };
+// Offer numbers are codes: their own index orders them, which keeps the default sort fast.
 constexpr SortColumn kSortColumns[] = {
-    {"Doklad", true},      {"AdrNazev", true}, {"DatVystaveni", false}, {"DatPlatnosti", false},
+    {"Doklad", false},     {"AdrNazev", true}, {"DatVystaveni", false}, {"DatPlatnosti", false},
     {"CelkemBDPH", false}, {"Celkem", false},  {"Zisk", false},
 };
 
@@ -162,7 +163,7 @@ bool loadOfferIds(Database &db, const ListScope &scope, const QString &sortField
     const SqlCondition where = scopeCondition(scope);
     QString order = QStringLiteral("ID");
     if (const SortColumn *c = sortColumn(sortField))
-        order = QLatin1String(c->field) + (c->text ? QStringLiteral(" COLLATE CZECH, ID") : QStringLiteral(", ID"));
+        order = QLatin1String(c->field) + (c->czech ? QStringLiteral(" COLLATE CZECH, ID") : QStringLiteral(", ID"));
     QSqlQuery q = db.query(QStringLiteral("SELECT ID FROM Nabidky%1 ORDER BY %2").arg(where.sql, order), where.params);
     if (!q.isActive())
         return false;
@@ -223,6 +224,18 @@ QHash<qint64, QVariant> readColumn(Database &db, const ListScope &scope, const Q
 bool offerExists(Database &db, qint64 id)
 {
     return db.scalar(QStringLiteral("SELECT ID FROM Nabidky WHERE ID = :ID"), {{QStringLiteral("ID"), id}}).isValid();
+}
+
+OfferListSums sumOffers(Session &s, const ListScope &scope)
+{
+    ProgressScope progress(s.progress, QStringLiteral("Sumace seznamu dokladů...\n[čekejte prosím]"));
+    OfferListSums sums;
+    const SqlCondition where = scopeCondition(scope);
+    QSqlQuery q = s.company.query(QStringLiteral("SELECT IDStav, CelkemBDPH, Celkem, Zisk FROM Nabidky%1").arg(where.sql),
+                                  where.params);
+    while (q.next())
+        sums.add(q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble());
+    return sums;
 }
 
 // ---------------------------------------------------------------------------------------------

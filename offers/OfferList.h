@@ -6,6 +6,7 @@
 // Nothing typed becomes SQL: the prefilter is read into whole numbers, filter texts are bound
 // parameters matched literally and case-folded, and sort expressions come from a fixed list.
 
+#include "offers/OfferTotals.h"
 #include "pricelist/ItemFilter.h"
 
 #include <QDate>
@@ -106,6 +107,9 @@ QHash<qint64, OfferRow> readOfferRows(Database &db, const QList<qint64> &ids);
 QHash<qint64, QVariant> readColumn(Database &db, const ListScope &scope, const QString &field);
 
 bool offerExists(Database &db, qint64 id);
+
+// "Součet cen" over every offer of the scope (the list without marks), in one query.
+OfferListSums sumOffers(Session &s, const ListScope &scope);
 
 // ---------------------------------------------------------------------------------------------
 // Commands

@@ -186,10 +186,20 @@ OfferListSums sumOffers(Session &s, const QList<qint64> &offerIds)
 {
     ProgressScope progress(s.progress, QStringLiteral("Sumace seznamu dokladů...\n[čekejte prosím]"));
     OfferListSums sums;
-    QSqlQuery q = s.company.prepare(QStringLiteral("SELECT IDStav, CelkemBDPH, Celkem, Zisk FROM Nabidky WHERE ID = :ID"));
-    for (qint64 id : offerIds) {
-        q.bindValue(QStringLiteral(":ID"), id);
-        if (q.exec() && q.next())
+    // A list may hold a hundred thousand offers: they are read in chunks, not one by one.
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype from = 0; from < offerIds.size(); from += kChunk) {
+        QVariantMap params;
+        QStringList names;
+        for (qsizetype i = from; i < qMin(from + kChunk, offerIds.size()); ++i) {
+            const QString name = QStringLiteral("I%1").arg(i - from);
+            names << QLatin1Char(':') + name;
+            params.insert(name, offerIds[i]);
+        }
+        QSqlQuery q = s.company.query(
+            QStringLiteral("SELECT IDStav, CelkemBDPH, Celkem, Zisk FROM Nabidky WHERE ID IN (%1)").arg(names.join(QStringLiteral(", "))),
+            params);
+        while (q.next())
             sums.add(q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble());
     }
     return sums;

@@ -21,6 +21,9 @@ bool isAmount(int column) { return column == CelkemBDPH || column == Celkem || c
 
 QString dateText(const QDate &d) { return d.isValid() ? d.toString(shortDatePattern()) : QString(); }
 
+// Amounts group their thousands with a no-break space; the user types a plain one.
+QString searchable(QString text) { return text.replace(QChar(0xA0), QLatin1Char(' ')).toCaseFolded(); }
+
 } // namespace
 
 OfferListModel::OfferListModel(Database &db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
@@ -163,10 +166,10 @@ int OfferListModel::findPrefix(const QString &text) const
             r.Doklad = r.AdrNazev = v.toString();
             r.DatVystaveni = r.DatPlatnosti = QDate::fromString(v.toString().left(10), Qt::ISODate);
             r.CelkemBDPH = r.Celkem = r.Zisk = v.toDouble();
-            m_searchTexts.append(this->text(r, column).toCaseFolded());
+            m_searchTexts.append(searchable(this->text(r, column)));
         }
     }
-    const QString folded = text.toCaseFolded();
+    const QString folded = searchable(text);
     for (int i = 0; i < m_searchTexts.size(); ++i)
         if (m_searchTexts[i].startsWith(folded))
             return i;

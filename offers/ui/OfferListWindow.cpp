@@ -335,7 +335,7 @@ void OfferListWindow::refresh()
 void OfferListWindow::sums()
 {
     const QList<qint64> marked = m_model->markedIds();
-    const OfferListSums s = sumOffers(m_s, marked.isEmpty() ? m_model->ids() : marked);
+    const OfferListSums s = marked.isEmpty() ? sumOffers(m_s, m_model->scope()) : sumOffers(m_s, marked);
     OfferSumDialog dialog(s, m_s.settings.symbolMeny, m_s.showPurchasePrices, this);
     dialog.exec();
 }

@@ -1,37 +1,114 @@
-#include <numeric>
+// Benchmark of the offer list on a company with many offers, run by hand:
+//     build/bench/bench_offerlist [offers, default 100000]
+// Reports the time of reading the list in each sort, of a filter, of the first screen of rows,
+// of type-to-search, of "Součet cen" and of showing the window (offscreen).
 #include "TestSupport.h"
 #include "core/db/Database.h"
-#include <QCollator>
+#include "offers/OfferList.h"
+#include "offers/OfferTotals.h"
+#include "offers/ui/OfferListModel.h"
+#include "offers/ui/OfferListWindow.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
-#include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QSqlQuery>
+
 #include <cstdio>
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  TestSession t; t.openCompany();
-  Database &db = t->company;
-  QRandomGenerator rng(1);
-  const QStringList names = {"Čížek","Adam","Řehoř","Šimon","Chalupa","Hrubý","Žák","Ondra","Černý","Dvořák"};
-  { Transaction tr(db);
-    QSqlQuery q = db.prepare("INSERT INTO Nabidky (Doklad, AdrNazev, DatVystaveni, Celkem, VytvorID, IDStav) VALUES (:D,:N,:V,:C,:U,:S)");
-    for (int i=0;i<100000;++i){ q.bindValue(":D", QString("NB%1").arg(i,6,10,QChar('0'))); q.bindValue(":N", names[rng.bounded(10)]+QString(" s.r.o. %1").arg(rng.bounded(5000)));
-      q.bindValue(":V", QDate(2020,1,1).addDays(rng.bounded(1500)).toString(Qt::ISODate)); q.bindValue(":C", rng.bounded(100000.0)); q.bindValue(":U", rng.bounded(5)); q.bindValue(":S", rng.bounded(7)); db.execPrepared(q);}
-    tr.commit(); }
-  QElapsedTimer e;
-  auto run=[&](const char*label,const QString&sql){ e.start(); QSqlQuery q=db.query(sql); int n=0; while(q.next()) ++n; printf("%s: %d rows %lld ms\n",label,n,e.elapsed());};
-  run("czech", "SELECT ID FROM Nabidky ORDER BY AdrNazev COLLATE CZECH, ID");
-  run("binary AdrNazev", "SELECT ID FROM Nabidky ORDER BY AdrNazev, ID");
-  run("doklad", "SELECT ID FROM Nabidky ORDER BY Doklad, ID");
-  run("celkem", "SELECT ID FROM Nabidky ORDER BY Celkem, ID");
-  run("prefilter celkem", "SELECT ID FROM Nabidky WHERE VytvorID IN (1,3) ORDER BY Celkem, ID");
-  e.start(); QSqlQuery q=db.query("SELECT ID, AdrNazev FROM Nabidky"); QList<qint64> ids; QStringList v; while(q.next()){ids<<q.value(0).toLongLong(); v<<q.value(1).toString();}
-  printf("load id+name %lld ms\n", e.elapsed());
-  QCollator c(QLocale(QLocale::Czech)); std::vector<QCollatorSortKey> keys; keys.reserve(v.size()); for(auto&s:v) keys.push_back(c.sortKey(s));
-  printf("keys %lld ms\n", e.elapsed());
-  std::vector<int> ord(v.size()); std::iota(ord.begin(),ord.end(),0); std::stable_sort(ord.begin(),ord.end(),[&](int a,int b){return keys[a].compare(keys[b])<0;});
-  printf("sorted %lld ms\n", e.elapsed());
-  db.exec("CREATE INDEX X ON Nabidky (AdrNazev COLLATE CZECH)");
-  run("czech indexed", "SELECT ID FROM Nabidky ORDER BY AdrNazev COLLATE CZECH, ID");
-  e.start(); QSqlQuery q2=db.query("SELECT * FROM Nabidky"); int n=0; while(q2.next()){ for(int i=0;i<34;++i) q2.value(i); ++n;} printf("select * %lld ms\n", e.elapsed());
+
+using namespace offers;
+
+namespace {
+
+bool fill(Database &db, int count)
+{
+    QRandomGenerator rng(1);
+    const QStringList names = {QStringLiteral("Čížek"), QStringLiteral("Adámek"), QStringLiteral("Řehoř"),
+                               QStringLiteral("Šimůnek"), QStringLiteral("Chalupa"), QStringLiteral("Hrubý"),
+                               QStringLiteral("Žák"), QStringLiteral("Ondráček"), QStringLiteral("Černý"),
+                               QStringLiteral("Dvořák")};
+    Transaction transaction(db);
+    QSqlQuery q = db.prepare(QStringLiteral(
+        "INSERT INTO Nabidky (Doklad, AdrNazev, Popis, DatVystaveni, DatPlatnosti, CelkemBDPH, Celkem, Zisk, "
+        "VytvorID, Vytvoril, IDStav, Zamek) VALUES (:D, :N, :P, :V, :T, :B, :C, :Z, :U, :J, :S, 0)"));
+    for (int i = 0; i < count; ++i) {
+        const QDate issued = QDate(2015, 1, 1).addDays(rng.bounded(3650));
+        const double net = rng.bounded(500000.0);
+        q.bindValue(QStringLiteral(":D"), QStringLiteral("NB%1").arg(i + 1, 6, 10, QLatin1Char('0')));
+        q.bindValue(QStringLiteral(":N"), names[rng.bounded(10)] + QStringLiteral(" s.r.o. %1").arg(rng.bounded(5000)));
+        q.bindValue(QStringLiteral(":P"), QStringLiteral("Rekonstrukce %1").arg(rng.bounded(100)));
+        q.bindValue(QStringLiteral(":V"), issued.toString(Qt::ISODate));
+        q.bindValue(QStringLiteral(":T"), issued.addDays(30).toString(Qt::ISODate));
+        q.bindValue(QStringLiteral(":B"), net);
+        q.bindValue(QStringLiteral(":C"), net * 1.21);
+        q.bindValue(QStringLiteral(":Z"), net * 0.2);
+        q.bindValue(QStringLiteral(":U"), rng.bounded(10));
+        q.bindValue(QStringLiteral(":J"), QStringLiteral("Uživatel %1").arg(rng.bounded(10)));
+        q.bindValue(QStringLiteral(":S"), rng.bounded(7));
+        if (!db.execPrepared(q))
+            return false;
+    }
+    return transaction.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    TestSession t;
+    if (!t.openCompany() || !fill(t->company, count))
+        return 1;
+    Database &db = t->company;
+    std::printf("%d offers\n", count);
+    QElapsedTimer timer;
+    QList<qint64> ids;
+    for (const char *sort : {"DOKLAD", "ADRNAZEV", "DATVYSTAVENI", "CELKEM", ""}) {
+        timer.start();
+        loadOfferIds(db, {}, QLatin1String(sort), ids);
+        std::printf("list sorted by %-12s %6lld ms\n", *sort ? sort : "ID", timer.elapsed());
+    }
+    timer.start();
+    loadOfferIds(db, {QList<int>{1, 3, 7}, {}}, QStringLiteral("DOKLAD"), ids);
+    std::printf("prefilter of 3 users      %6lld ms (%lld offers)\n", timer.elapsed(), qlonglong(ids.size()));
+
+    OfferFilter filter;
+    filter.active = filter.byCompanyText = filter.byAmount = true;
+    filter.companyText = QStringLiteral("čer");
+    filter.amountFrom = 1000;
+    filter.amountTo = 200000;
+    timer.start();
+    loadOfferIds(db, {std::nullopt, filterCondition(filter)}, QStringLiteral("ADRNAZEV"), ids);
+    std::printf("filter text and amount    %6lld ms (%lld offers)\n", timer.elapsed(), qlonglong(ids.size()));
+
+    loadOfferIds(db, {}, QStringLiteral("DOKLAD"), ids);
+    timer.start();
+    readOfferRows(db, ids.mid(ids.size() / 2, 100));
+    std::printf("one page of rows          %6lld ms\n", timer.elapsed());
+    timer.start();
+    const QHash<qint64, QVariant> column = readColumn(db, {}, QStringLiteral("AdrNazev"));
+    std::printf("column for the search     %6lld ms\n", timer.elapsed());
+
+    timer.start();
+    const OfferListSums sums = sumOffers(*t, ListScope{});
+    std::printf("sums of every offer       %6lld ms (%d counted)\n", timer.elapsed(), sums.all.count);
+    timer.start();
+    const OfferListSums marked = sumOffers(*t, ids.mid(0, 5000));
+    std::printf("sums of 5000 marked       %6lld ms (%d counted)\n", timer.elapsed(), marked.all.count);
+
+    // The window: the list read, the remembered offer made current, the first screen painted.
+    t->userSettings.nabidkyId = count / 2;
+    timer.start();
+    OfferListWindow window(*t);
+    window.load();
+    window.show();
+    QApplication::processEvents();
+    std::printf("window shown              %6lld ms\n", timer.elapsed());
+    timer.start();
+    const int row = window.model()->findPrefix(QStringLiteral("NB05"));
+    const int next = window.model()->findPrefix(QStringLiteral("NB050"));
+    std::printf("type-to-search, 2 keys    %6lld ms (rows %d, %d)\n", timer.elapsed(), row, next);
+    return column.size() == count ? 0 : 1;
 }

@@ -1,0 +1,148 @@
+#include "OffersFixture.h"
+#include "offers/ui/OfferListModel.h"
+#include "offers/ui/OfferListWindow.h"
+#include "offers/ui/OfferSumDialog.h"
+
+#include <QFont>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace offers;
+
+namespace {
+QString plain(QString text) { return text.replace(QChar(0xA0), QLatin1Char(' ')); }
+} // namespace
+
+class TestOfferListUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void remembersOfferAndSort();
+    void typeToSearch_data();
+    void typeToSearch();
+    void filterAndMarks();
+    void rowAppearance();
+    void sums();
+};
+
+void TestOfferListUi::remembersOfferAndSort()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    f.session.userSettings.nabidkyId = 5;
+    f.session.userSettings.nabidkySort = QStringLiteral("ADRNAZEV");
+    {
+        OfferListWindow list(f.session);
+        QVERIFY(list.load());
+        QCOMPARE(list.currentId(), 5);
+        // Developerská, Hotel, Jaroslav, Pekárna, Penzion, Stavby, Topení, Zahradnictví.
+        QCOMPARE(list.model()->ids(), (QList<qint64>{7, 3, 8, 4, 2, 1, 5, 6}));
+        list.setCurrentId(4);
+        OfferFilter filter;
+        filter.active = filter.byState = true;
+        list.setFilter(filter);
+        list.reject();
+    }
+    QCOMPARE(f.session.userSettings.nabidkyId, 4);
+    QCOMPARE(f.session.userSettings.nabidkySort, QStringLiteral("ADRNAZEV"));
+    // The next opening starts without a filter.
+    OfferListWindow again(f.session);
+    QVERIFY(again.load());
+    QCOMPARE(again.model()->rowCount(), 8);
+    QCOMPARE(again.currentId(), 4);
+}
+
+void TestOfferListUi::typeToSearch_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("found");
+    QTest::newRow("name, any case") << "ADRNAZEV" << "pe" << qint64(4);
+    QTest::newRow("name, Czech letters") << "ADRNAZEV" << "TOPENÍ" << qint64(5);
+    QTest::newRow("number without a sort") << "" << "nb00006" << qint64(6);
+    QTest::newRow("amount as shown") << "CELKEM" << "4 3" << qint64(8);
+    QTest::newRow("nothing") << "ADRNAZEV" << "xyz" << qint64(0);
+}
+
+void TestOfferListUi::typeToSearch()
+{
+    QFETCH(QString, sort);
+    QFETCH(QString, text);
+    QFETCH(qint64, found);
+    OffersFixture f;
+    QVERIFY(f.opened);
+    f.session.userSettings.nabidkySort = sort;
+    OfferListWindow list(f.session);
+    QVERIFY(list.load());
+    const int row = list.model()->findPrefix(text);
+    QCOMPARE(list.model()->idAt(row), found);
+}
+
+void TestOfferListUi::filterAndMarks()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    OfferListWindow list(f.session);
+    QVERIFY(list.load());
+    list.model()->toggleMark(0);
+    OfferFilter filter;
+    filter.active = filter.byState = filter.unsettled = true;
+    filter.state = 1;
+    list.setFilter(filter);
+    QCOMPARE(list.model()->ids(), (QList<qint64>{3}));
+    QCOMPARE(list.model()->markedCount(), 0);
+    QPushButton *button = nullptr;
+    for (QPushButton *b : list.findChildren<QPushButton *>())
+        if (b->toolTip() == QStringLiteral("Filtr seznamu"))
+            button = b;
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("Filtr !"));
+    QVERIFY(button->font().bold());
+    filter.active = false;
+    list.setFilter(filter);
+    QCOMPARE(list.model()->rowCount(), 8);
+    QCOMPARE(button->text(), QStringLiteral("Filtr"));
+
+    // Marks in list order; the marked set is what delete, lock and the sums take.
+    list.model()->toggleMark(5);
+    list.model()->toggleMark(1);
+    QCOMPARE(list.model()->markedIds(), (QList<qint64>{2, 6}));
+}
+
+void TestOfferListUi::rowAppearance()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    f.session.company.exec(QStringLiteral("UPDATE Nabidky SET DatPlatnosti = :D WHERE ID IN (3, 1)"), {{"D", yesterday}});
+    OfferListWindow list(f.session);
+    QVERIFY(list.load());
+    OfferListModel *m = list.model();
+    const auto cell = [&](qint64 id, int role) { return m->data(m->index(m->rowOf(id), 0), role); };
+    // An open offer past its date is bold; a closed one (offer 1, state 3) is not.
+    QVERIFY(cell(3, Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!cell(1, Qt::FontRole).isValid());
+    QVERIFY(cell(7, Qt::FontRole).value<QFont>().strikeOut());
+    QCOMPARE(cell(4, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+    QCOMPARE(cell(5, OfferListModel::SelectedTextRole).value<QColor>(), QColor(0x80, 0x00, 0x80));
+    QCOMPARE(m->data(m->index(m->rowOf(7), 8)).toString(), QStringLiteral("×"));
+    m->toggleMark(m->rowOf(4));
+    QCOMPARE(cell(4, Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+}
+
+void TestOfferListUi::sums()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    OfferSumDialog dialog(sumOffers(f.session, {1, 3, 8}), QStringLiteral("Kč"), true);
+    QCOMPARE(dialog.valueText(QStringLiteral("Počet")), QStringLiteral("3"));
+    QCOMPARE(plain(dialog.valueText(QStringLiteral("Celkem bez DPH"))), QStringLiteral("242 438,00 Kč"));
+    dialog.showLine(2);  // "odeslaná": offer 3
+    QCOMPARE(dialog.valueText(QStringLiteral("Počet")), QStringLiteral("1"));
+    QCOMPARE(plain(dialog.valueText(QStringLiteral("Celkem s DPH"))), QStringLiteral("90 012,00 Kč"));
+}
+
+QTEST_MAIN(TestOfferListUi)
+#include "tst_offerlistui.moc"

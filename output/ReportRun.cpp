@@ -98,6 +98,12 @@ bool runReportRunner(Session &s, const RunFiles &files, const std::function<void
     return true;
 }
 
+qint64 offerIdByNumber(Session &s, const QString &doklad)
+{
+    return s.company.scalar(QStringLiteral("SELECT ID FROM Nabidky WHERE Doklad = :Doklad"), {{QStringLiteral("Doklad"), doklad}})
+        .toLongLong();
+}
+
 bool exportOfferPdf(Session &s, qint64 offerId, const QString &pdfPath, const QString &soubor)
 {
     ReportRow report{soubor.startsWith(QLatin1Char('_')), soubor, soubor, QString(), KindNabidka};

@@ -50,6 +50,8 @@ QString suggestedPdfName(Session &s, const PrintSource &source, const ReportRow 
 bool runReportRunner(Session &s, const RunFiles &files, const std::function<void()> &whileWaiting = {},
                      int *exitCode = nullptr);
 
+// The ID of the offer with a document number, 0 when there is none.
+qint64 offerIdByNumber(Session &s, const QString &doklad);
 // An offer as a PDF file without any window (scripts, mass export): true when the file was written.
 bool exportOfferPdf(Session &s, qint64 offerId, const QString &pdfPath, const QString &soubor = QStringLiteral("_NABKSP"));
 

@@ -301,6 +301,7 @@ void TestPrinting::offerPdf()
     s().tempFolder = f->t.folders.root() + QStringLiteral("/dočasná složka/");
     QVERIFY(QDir().mkpath(s().tempFolder));
     const QString pdf = f->t.folders.root() + QStringLiteral("/nabídka.pdf");
+    QCOMPARE(offerIdByNumber(s(), QStringLiteral("NB0000%1").arg(offer)), offer);
     QVERIFY(exportOfferPdf(s(), offer, pdf, form));
     const QString text = pdfText(pdf).simplified();
     for (const QString &t : texts)

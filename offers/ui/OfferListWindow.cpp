@@ -106,8 +106,14 @@ OfferListWindow::OfferListWindow(Session &s, const OfferListHooks &hooks, QWidge
     m_print->setAutoDefault(false);
     connect(m_print, &QPushButton::clicked, this, [this] {
         runOnce([this] {
-            if (m_hooks.printList && currentId())
-                m_hooks.printList(m_s, currentId(), m_model->markedIds(), this);
+            const qint64 current = currentId();
+            if (!m_hooks.printList || !current)
+                return;
+            const QList<qint64> marked = m_model->markedIds();
+            if (m_hooks.printList(m_s, current, marked.isEmpty() ? m_model->ids() : marked, this)) {
+                m_model->setAllMarks(false);
+                reload(current);
+            }
         });
     });
     bar->addWidget(m_print);
@@ -281,8 +287,8 @@ void OfferListWindow::openCard(CardMode mode)
         // A filter may hide the new offer; without one it must be there.
         if (!m_filter.active && m_model->rowOf(saved) < 0)
             m_s.prompter.error(kNewRowMissingText);
-        if (m_hooks.printNewOffer && m_s.userSettings.tiskPoVytvoreni)
-            m_hooks.printNewOffer(m_s, saved, this);
+        if (m_hooks.printNewOffer && m_s.userSettings.tiskPoVytvoreni && m_hooks.printNewOffer(m_s, saved, this))
+            reload(saved);
     });
 }
 

@@ -16,15 +16,18 @@ class QWidget;
 struct Session;
 
 // What the offer list leaves to the printing and export modules; a command without its hook is
-// disabled (and a new offer is then saved without opening the print dialog).
+// disabled (and a new offer is then saved without opening the print dialog). The print hooks
+// take the signatures of output::printOffers and output::printOffer.
 struct OfferListHooks
 {
-    // "Tisk" of the list: the print dialog for the current offer (marked: in list order).
-    std::function<void(Session &, qint64 current, const QList<qint64> &marked, QWidget *parent)> printList;
+    // "Tisk": the print form for the current offer and the list's offers (the marked ones, else
+    // all, in list order). True when the current offer was marked as sent: the list clears its
+    // marks and is read again.
+    std::function<bool(Session &, qint64 current, const QList<qint64> &listIds, QWidget *parent)> printList;
     // After OK of a new or copied offer, when the user setting "po vytvoření nové nabídky
-    // automaticky nabídnout tisk" (key 1) is on: the print dialog with "TypSest=1".
-    std::function<void(Session &, qint64 offerId, QWidget *parent)> printNewOffer;
-    // "Ostatní" > "Export do XML".
+    // automaticky nabídnout tisk" (key 1) is on. True when the offer was marked as sent.
+    std::function<bool(Session &, qint64 offerId, QWidget *parent)> printNewOffer;
+    // "Ostatní" > "Export do XML": the current offer and the marked ones.
     std::function<void(Session &, qint64 current, const QList<qint64> &marked, QWidget *parent)> exportXml;
 };
 

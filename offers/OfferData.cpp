@@ -151,8 +151,9 @@ QString resolveDocument(const Session &s, qint64 offerId, const QString &soubor)
 {
     if (!isSharedReference(soubor))
         return soubor;
-    const QString name = Paths::fileNamePart(soubor.mid(kSharedFolderMarker.size()));
-    return name.isEmpty() ? QString() : sharedOfferFolder(s, offerId) + name;
+    // Only a bare file name may follow the marker; anything else names no file.
+    const QString name = soubor.mid(kSharedFolderMarker.size());
+    return name.isEmpty() || Paths::fileNamePart(name) != name ? QString() : sharedOfferFolder(s, offerId) + name;
 }
 
 // ---------------------------------------------------------------------------------------------

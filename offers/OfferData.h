@@ -175,8 +175,9 @@ inline const QString kSharedFolderMarker = QStringLiteral("%SDILENA_SLOZKA%");
 bool isSharedReference(const QString &soubor);
 // data folder + "Dokumenty/" + company + "/Nabidky/" + offer ID + "/".
 QString sharedOfferFolder(const Session &s, qint64 offerId);
-// Full path of a link's file: a shared reference is resolved to the offer's shared folder, its
-// name reduced to the file-name part so it stays inside that folder.
+// Full path of a link's file: a shared reference is resolved to the offer's shared folder. Only a
+// bare file name may follow the marker, so the file stays inside that folder; any other value
+// gives "" (no file).
 QString resolveDocument(const Session &s, qint64 offerId, const QString &soubor);
 
 // ---------------------------------------------------------------------------------------------

@@ -229,7 +229,7 @@ QList<int> copyDocuments(Session &s, qint64 offerId, QList<DocumentLink> &links)
         if (name.isEmpty() || !QFileInfo(source).isFile()) {
             s.prompter.warning(QStringLiteral("Odkaz na dokument %1 již není platný (soubor fyzicky neexistuje) - nelze "
                                               "ho proto zkopírovat do sdílené složky.")
-                                   .arg(source));
+                                   .arg(source.isEmpty() ? link.File : source));
             continue;
         }
         const QString target = folder + name;

@@ -334,8 +334,10 @@ void TestOfferStorage::sharedFolderReferences()
     const QString folder = f->session.dataFolder + QStringLiteral("Dokumenty/DEMO/Nabidky/15/");
     QCOMPARE(sharedOfferFolder(f->session, 15), folder);
     QCOMPARE(resolveDocument(f->session, 15, QStringLiteral("%Sdilena_Slozka%plan.pdf")), folder + "plan.pdf");
-    // A stored name stays inside the offer's folder.
-    QCOMPARE(resolveDocument(f->session, 15, QStringLiteral("%SDILENA_SLOZKA%../../heslo.txt")), folder + "heslo.txt");
+    // Only a bare file name follows the marker; anything else names no file.
+    QCOMPARE(resolveDocument(f->session, 15, QStringLiteral("%SDILENA_SLOZKA%../../heslo.txt")), QString());
+    QCOMPARE(resolveDocument(f->session, 15, QStringLiteral("%SDILENA_SLOZKA%dir\\heslo.txt")), QString());
+    QCOMPARE(resolveDocument(f->session, 15, QStringLiteral("%SDILENA_SLOZKA%..")), QString());
     QCOMPARE(resolveDocument(f->session, 15, QStringLiteral("/home/plan.pdf")), QStringLiteral("/home/plan.pdf"));
 }
 

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -170,16 +169,7 @@ void DotNetDataSet::addRelation(const QString &name, const QString &parentTable,
         if (u.table == parentTable && u.column == parentColumn)
             constraint = u.name;
     if (constraint.isEmpty()) {
-        int n = m_uniques.size() + 1;
-        const auto taken = [this](const QString &c) {
-            for (const Unique &u : m_uniques)
-                if (u.name == c)
-                    return true;
-            return false;
-        };
-        while (taken(QStringLiteral("C%1").arg(n)))
-            ++n;
-        constraint = QStringLiteral("C%1").arg(n);
+        constraint = QStringLiteral("C%1").arg(m_uniques.size() + 1);
         m_uniques.append({constraint, parentTable, parentColumn});
     }
     m_relations.append({name, constraint, childTable, childColumn});

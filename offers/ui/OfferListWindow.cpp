@@ -154,7 +154,6 @@ OfferListWindow::OfferListWindow(Session &s, const OfferListHooks &hooks, QWidge
         if (togglePurchasePrices(m_s))
             m_binder->purchasePricesChanged();
     });
-    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), this), &QShortcut::activated, m_print, &QPushButton::click);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);

@@ -20,6 +20,12 @@ QString adjustedDatePattern(const QString &pattern)
 
 QString shortDatePattern()
 {
-    static const QString pattern = adjustedDatePattern(QLocale().dateFormat(QLocale::ShortFormat));
+    static const QString pattern = [] {
+        QString p = adjustedDatePattern(QLocale().dateFormat(QLocale::ShortFormat));
+        // Documents carry the full year (Qt's Czech short format has two digits: 31.12.08).
+        if (!p.contains(QLatin1String("yyyy")))
+            p.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        return p;
+    }();
     return pattern;
 }

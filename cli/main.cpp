@@ -5,18 +5,22 @@
 //   pricelist stats [--company NAME]
 //          the numbers of sheets, groups and items of a company's price list (the current company
 //          of Run.ini unless named)
+//   offer pdf <Doklad> <file.pdf> [--report NAME] [--company NAME]
+//          the offer's PDF through the report runner, as "Tisk" > PDF would make it
 #include "app/startup/Startup.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/CompanyDatabase.h"
 #include "core/fs/Paths.h"
+#include "output/ReportRun.h"
 #include "pricelist/SheetsAndGroups.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cstdio>
 
@@ -73,17 +77,22 @@ int info(Session &s)
     return 0;
 }
 
+// A company database of the data folder by name (any case), whatever the name holds; empty if none.
+QString companyNamed(const Session &s, const QString &wanted)
+{
+    for (const QString &n : companyDatabaseNames(s.dataFolder))
+        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+
 int priceListStats(Session &s, const QString &company)
 {
     CliStartupUi ui;
     if (!readConfiguration(s, ui))
         return 1;
-    // Only a company database of the data folder, whatever the name holds.
     const QString wanted = company.isEmpty() ? s.companyName : company;
-    QString name;
-    for (const QString &n : companyDatabaseNames(s.dataFolder))
-        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
-            name = n;
+    const QString name = companyNamed(s, wanted);
     if (name.isEmpty() || !s.aux.open(s.companyPath(name))) {
         s.prompter.error(QStringLiteral("Nelze otevřít firmu ") + wanted);
         return 1;
@@ -97,24 +106,60 @@ int priceListStats(Session &s, const QString &company)
     return 0;
 }
 
+// Runs without windows as the user of a program without users: whoever may run this may read the
+// database files anyway.
+int offerPdf(Session &s, const QString &doklad, const QString &file, const QString &report, const QString &company)
+{
+    CliStartupUi ui;
+    if (doklad.isEmpty() || file.isEmpty()) {
+        s.prompter.error(QStringLiteral("Použití: kvindal-cli offer pdf <Doklad> <soubor.pdf> [--report NAZEV]"));
+        return 2;
+    }
+    if (!startProgram(s, ui))
+        return 1;
+    if (!company.isEmpty()) {
+        const QString name = companyNamed(s, company);
+        if (name.isEmpty() || !openCompanyDatabase(s, name)) {
+            s.prompter.error(QStringLiteral("Nelze otevřít firmu ") + company);
+            return 1;
+        }
+    }
+    const qint64 id = output::offerIdByNumber(s, doklad);
+    if (id <= 0) {
+        s.prompter.error(QStringLiteral("Nabídka ") + doklad + QStringLiteral(" neexistuje."));
+        return 1;
+    }
+    const bool ok = output::exportOfferPdf(s, id, QFileInfo(file).absoluteFilePath(),
+                                           report.isEmpty() ? QStringLiteral("_NABKSP") : report);
+    s.company.close();
+    s.global.close();
+    if (ok)
+        out(QFileInfo(file).absoluteFilePath());
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvindal-cli"));
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));  // as the desktop program
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, pricelist stats"));
+    parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, pricelist stats, offer pdf"));
     parser.addHelpOption();
     QCommandLineOption programFolder(QStringLiteral("program-folder"), QStringLiteral("Složka programu."),
                                      QStringLiteral("DIR"), QCoreApplication::applicationDirPath());
     QCommandLineOption dataFolder(QStringLiteral("data-folder"), QStringLiteral("Datová složka."), QStringLiteral("DIR"));
     QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Firma (jinak aktuální firma z Run.ini)."),
                                QStringLiteral("NAME"));
+    QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Tisková sestava (jinak _NABKSP)."),
+                              QStringLiteral("NAME"));
+    parser.addOption(report);
     parser.addOption(programFolder);
     parser.addOption(dataFolder);
     parser.addOption(company);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | pricelist stats"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | pricelist stats | offer pdf <Doklad> <soubor.pdf>"));
     parser.process(app);
 
     ConsolePrompter prompter;
@@ -132,5 +177,7 @@ int main(int argc, char *argv[])
         return info(session);
     if (command == QLatin1String("pricelist") && args.value(1) == QLatin1String("stats"))
         return priceListStats(session, parser.value(company));
+    if (command == QLatin1String("offer") && args.value(1) == QLatin1String("pdf"))
+        return offerPdf(session, args.value(2), args.value(3), parser.value(report), parser.value(company));
     parser.showHelp(2);
 }

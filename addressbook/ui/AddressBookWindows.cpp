@@ -7,11 +7,12 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 
-void openAddressBook(Session &s, QWidget *parent)
+void openAddressBook(Session &s, QWidget *parent, const AddressPrintHook &print)
 {
     if (!checkRight(s, Module::Adresar, Access::Open))
         return;
     AddressList list(s, AddressList::Mode::Maintain, parent);
+    list.setPrintHook(print);
     if (list.load())
         list.exec();
 }

@@ -76,8 +76,8 @@ AddressList::AddressList(Session &s, Mode mode, QWidget *parent)
                << button(QStringLiteral("&Kopírovat"), &AddressList::copyCompany)
                << button(QStringLiteral("&Vyjmout"), &AddressList::deleteCompanies)
                << button(QStringLiteral("Obnovit"), &AddressList::refresh);
-    QPushButton *print = button(QStringLiteral("&Tisk"), [] {});
-    print->setEnabled(false);  // comes with printing
+    m_print = button(QStringLiteral("&Tisk"), &AddressList::print);
+    m_print->setEnabled(false);  // until the program gives the print form
     QPushButton *other = button(QStringLiteral("Ostatní"), [] {});
     auto *menu = new QMenu(other);
     menu->addAction(QStringLiteral("Export do XML"))->setEnabled(false);  // comes with the XML export
@@ -144,6 +144,7 @@ void AddressList::updateButtons()
     const bool any = m_model->rowCount() > 0;
     for (QPushButton *b : std::as_const(m_needRows))
         b->setEnabled(any);
+    m_print->setEnabled(any && m_printHook);
 }
 
 void AddressList::activate()
@@ -253,6 +254,23 @@ void AddressList::deleteCompanies()
     m_model->markAll(false);
     const QSet<qint64> gone(deleted.begin(), deleted.end());
     reload(gone.contains(current) ? neighbour(current, gone) : current);
+}
+
+void AddressList::setPrintHook(const AddressPrintHook &hook)
+{
+    m_printHook = hook;
+    updateButtons();
+}
+
+void AddressList::print()
+{
+    if (!m_printHook || m_model->rowCount() == 0)
+        return;
+    QList<qint64> ids = m_model->markedIds();
+    if (ids.isEmpty())
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            ids << m_model->idAt(row);
+    m_printHook(m_s, ids, this);
 }
 
 void AddressList::done(int result)

@@ -1,6 +1,7 @@
 #pragma once
 #include "addressbook/AddressBook.h"
 #include "addressbook/TableStamps.h"
+#include "addressbook/ui/AddressBookWindows.h"
 
 #include <QDialog>
 #include <memory>
@@ -36,6 +37,8 @@ public:
     void refresh();
     void addFromRegister();
     void choose();
+    void print();
+    void setPrintHook(const AddressPrintHook &hook);
 
     void done(int result) override;
 
@@ -54,5 +57,7 @@ private:
     std::unique_ptr<GridLayoutBinder> m_binder;
     stamps::StampWatch m_stamp;
     QPushButton *m_ok = nullptr;
+    QPushButton *m_print = nullptr;
+    AddressPrintHook m_printHook;
     QList<QPushButton *> m_needRows;  // disabled while the list is empty
 };

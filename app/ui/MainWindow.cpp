@@ -16,6 +16,8 @@
 #include "pricelist/ui/PriceGroupList.h"
 #include "pricelist/ui/PriceLevelList.h"
 #include "pricelist/ui/PriceListWindow.h"
+#include "offers/ui/OfferListWindow.h"
+#include "output/ui/PrintForms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,10 +39,16 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent),
     auto *addresses = bigButton(QStringLiteral("&Adresář"), QStringLiteral("Adresář firem a kontaktů"));
     auto *other = bigButton(QStringLiteral("&Ostatní"), QStringLiteral("Další funkce programu"));
     auto *quit = bigButton(QStringLiteral("&Konec"), QStringLiteral("Ukončení programu"));
-    // The modules behind these buttons come with their own windows.
-    offers->setEnabled(false);
+    connect(offers, &QPushButton::clicked, this, [this, offers] {
+        runOnce(offers, [this] {
+            OfferListHooks hooks;
+            hooks.printList = output::printOffers;
+            hooks.printNewOffer = output::printOffer;
+            openOfferList(m_session, this, hooks);
+        });
+    });
     connect(prices, &QPushButton::clicked, this, [this, prices] { runOnce(prices, [this] { openPriceList(m_session, this); }); });
-    connect(addresses, &QPushButton::clicked, this, [this, addresses] { runOnce(addresses, [this] { openAddressBook(m_session, this); }); });
+    connect(addresses, &QPushButton::clicked, this, [this, addresses] { runOnce(addresses, [this] { openAddressBook(m_session, this, output::printAddressList); }); });
     other->setMenu(buildOtherMenu());
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 

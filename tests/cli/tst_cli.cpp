@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -9,6 +10,7 @@ class TestCli : public QObject
     Q_OBJECT
 private slots:
     void initAndInfoInEmptyFolder();
+    void offerPdf();
 };
 
 static QString cli(const QStringList &args, int *exitCode)
@@ -41,3 +43,26 @@ void TestCli::initAndInfoInEmptyFolder()
 
 QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"
+
+void TestCli::offerPdf()
+{
+    TestFolders folders;
+    QVERIFY(QFile::link(QStringLiteral(KVINDAL_PROGRAM_DIR "/efrprint"), folders.programFolder() + "efrprint"));
+    const QStringList where = {"--program-folder", folders.programFolder(), "--data-folder", folders.dataFolder()};
+    int code = -1;
+    QString out = cli(where + QStringList{"init"}, &code);
+    QVERIFY2(code == 0, qPrintable(out));
+
+    const QString pdf = folders.root() + "/nabídka 1.pdf";
+    out = cli(where + QStringList{"offer", "pdf", "NB00001", pdf}, &code);
+    QVERIFY2(code == 0 && QFileInfo(pdf).size() > 0, qPrintable(out));
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(content.contains("NB00001") && content.contains("Cenová nabídka"), qPrintable(content.left(400)));
+
+    out = cli(where + QStringList{"offer", "pdf", "NB99999", pdf}, &code);
+    QCOMPARE(code, 1);
+    QVERIFY2(out.contains("Nabídka NB99999 neexistuje."), qPrintable(out));
+}

@@ -47,8 +47,8 @@ GridCatalogue offerList()
                 col("Doklad", "Doklad", S, 77),
                 col("AdrNazev", "Název firmy", S, 190),
                 col("Popis", "Popis", N, 190),
-                col("DatVystaveni", "Vystaveno", S, 86),  // a full year in bold (expired offers) fits
-                col("DatPlatnosti", "Platnost do", S, 86),
+                col("DatVystaveni", "Vystaveno", S, 77),
+                col("DatPlatnosti", "Platnost do", S, 77),
                 col("CelkemBDPH", "Celkem bez DPH", S, 116),
                 col("Celkem", "Celkem s DPH", S, 116, kGrossTint),
                 col("Zisk", "Zisk", S, 116, 0, Purchase),

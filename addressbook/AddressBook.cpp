@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/fs/DocumentLink.h"
 #include "core/fs/Paths.h"
 #include "core/locks/RecordLock.h"
 
@@ -423,22 +424,8 @@ QString resolveLink(const Session &s, qint64 companyId, const QString &soubor)
 
 bool acceptLink(Session &s, qint64 companyId, const QString &link, bool copy)
 {
-    const QString trimmed = link.trimmed();
-    if (trimmed.isEmpty()) {
-        s.prompter.information(QStringLiteral("Není zadán odkaz na soubor."));
-        return false;
-    }
-    const QString path = resolveLink(s, companyId, trimmed);
-    if (QFileInfo(path).isFile())
-        return true;
-    if (copy) {
-        s.prompter.warning(QStringLiteral("Zadaný odkaz na soubor %1 není platný (soubor fyzicky neexistuje), není možné "
-                                          "ho proto zkopírovat.")
-                               .arg(path));
-        return false;
-    }
-    return s.prompter.question(
-        QStringLiteral("Zadaný odkaz na soubor %1 není platný (soubor fyzicky neexistuje), opravdu chcete uložit záznam ?").arg(path));
+    return acceptDocumentLink(
+        s.prompter, link, [&](const QString &l) { return resolveLink(s, companyId, l); }, copy);
 }
 
 QUrl mailUrl(const QString &address)

@@ -5,6 +5,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/fs/DocumentLink.h"
 #include "core/fs/Paths.h"
 #include "core/history/History.h"
 #include "core/settings/NumberSeries.h"
@@ -259,23 +260,8 @@ QList<int> copyDocuments(Session &s, qint64 offerId, QList<DocumentLink> &links)
 
 bool acceptLink(Session &s, qint64 offerId, const QString &file, bool copy)
 {
-    const QString trimmed = file.trimmed();
-    if (trimmed.isEmpty()) {
-        s.prompter.information(QStringLiteral("Není zadán odkaz na soubor."));
-        return false;
-    }
-    const QString path = resolveDocument(s, offerId, trimmed);
-    if (QFileInfo(path).isFile())
-        return true;
-    if (copy) {
-        s.prompter.warning(QStringLiteral("Zadaný odkaz na soubor %1 není platný (soubor fyzicky neexistuje), není možné "
-                                          "ho proto zkopírovat.")
-                               .arg(path));
-        return false;
-    }
-    return s.prompter.question(
-        QStringLiteral("Zadaný odkaz na soubor %1 není platný (soubor fyzicky neexistuje), opravdu chcete uložit záznam ?")
-            .arg(path));
+    return acceptDocumentLink(
+        s.prompter, file, [&](const QString &l) { return resolveDocument(s, offerId, l); }, copy);
 }
 
 } // namespace offers

@@ -33,9 +33,9 @@ QString copyEmptyCompany(const QString &folder, const QString &name)
     return target;
 }
 
-bool fillCompany(Database &db, const CompanySpec &spec)
+bool fillCompany(Database &db, const CompanyShape &shape)
 {
-    Lcg rnd{spec.seed};
+    Lcg rnd{shape.seed};
     Transaction t(db);
     const QStringList levels = {
         // Zkratka, Hodnota, TypHodnoty, VychCena, Zaok, Prepocitat, SDPH
@@ -43,7 +43,7 @@ bool fillCompany(Database &db, const CompanySpec &spec)
         QStringLiteral("('MO', 'Montážní partner', 15, 1, 1, 1, 1, 0)"),
         QStringLiteral("('RB', 'Rabat', 10, 2, 0, 0, 1, 1)"),
         QStringLiteral("('AKCE', 'Akční cena', 0, 0, 0, 1, 0, 1)"),
-        QStringLiteral("('SPEC', 'Speciální cena', 0, 0, 0, 0, 0, 0)"),
+        QStringLiteral("('ZVL', 'Speciální cena', 0, 0, 0, 0, 0, 0)"),
         QStringLiteral("('PROJ', 'Projektová cena', 0, 0, 0, 1, 0, 0)"),
     };
     for (const QString &v : levels)
@@ -65,8 +65,8 @@ bool fillCompany(Database &db, const CompanySpec &spec)
         // IDCenSkup, Zkratka, Prevzato, Hodnota, TypHodnoty, VychCena, Zaok, Prepocitat, SDPH
         QStringLiteral("(1, 'VO', 1, 8, 0, 0, 2, 1, 0)"),    QStringLiteral("(1, 'MO', 1, 15, 1, 1, 1, 1, 0)"),
         QStringLiteral("(2, 'VO', 0, 5, 0, 0, 1, 1, 1)"),    QStringLiteral("(2, 'AKCE', 1, 0, 0, 0, 1, 0, 1)"),
-        QStringLiteral("(2, 'SPEC', 1, 0, 0, 0, 0, 0, 0)"),  QStringLiteral("(3, 'VO', 1, 8, 0, 0, 2, 1, 0)"),
-        QStringLiteral("(3, 'AKCE', 1, 0, 0, 0, 1, 0, 1)"),  QStringLiteral("(3, 'SPEC', 1, 0, 0, 0, 0, 0, 0)"),
+        QStringLiteral("(2, 'ZVL', 1, 0, 0, 0, 0, 0, 0)"),  QStringLiteral("(3, 'VO', 1, 8, 0, 0, 2, 1, 0)"),
+        QStringLiteral("(3, 'AKCE', 1, 0, 0, 0, 1, 0, 1)"),  QStringLiteral("(3, 'ZVL', 1, 0, 0, 0, 0, 0, 0)"),
         QStringLiteral("(3, 'PROJ', 1, 0, 0, 0, 1, 0, 0)"),  QStringLiteral("(4, 'RB', 1, 10, 2, 0, 0, 1, 1)"),
     };
     for (const QString &v : rows)
@@ -76,7 +76,7 @@ bool fillCompany(Database &db, const CompanySpec &spec)
 
     // Sheets of 20 groups each; the first group of a sheet is its basic group.
     QList<std::pair<qint64, qint64>> places;  // (sheet, group)
-    const int groupCount = qMax(1, spec.groups);
+    const int groupCount = qMax(1, shape.groups);
     qint64 sheet = 0;
     for (int g = 0; g < groupCount; ++g) {
         const bool first = g % 20 == 0;
@@ -110,7 +110,7 @@ bool fillCompany(Database &db, const CompanySpec &spec)
     const QStringList priceGroups = {QString(), QStringLiteral("MAT"), QStringLiteral("san"), QStringLiteral("PRA"),
                                      QStringLiteral("Rab"), QStringLiteral("ZRUS")};
     const double rates[] = {21, 12, 0};
-    for (qint64 i = 0; i < spec.items; ++i) {
+    for (qint64 i = 0; i < shape.items; ++i) {
         const auto [sheetId, groupId] = places[rnd.below(int(places.size()))];
         const double nak = 10 + rnd.below(100000) / 100.0;
         const QString priceGroup = priceGroups[rnd.below(int(priceGroups.size()))];
@@ -130,7 +130,7 @@ bool fillCompany(Database &db, const CompanySpec &spec)
         insert.bindValue(QStringLiteral(":Rabat"), double(rnd.below(40)));
         insert.bindValue(QStringLiteral(":CenSkupina"), priceGroup);
         // Fixed prices typed earlier for the fixed levels of the groups SAN and PRA.
-        const QStringList fixed = {QStringLiteral("AKCE"), QStringLiteral("SPEC"), QStringLiteral("PROJ")};
+        const QStringList fixed = {QStringLiteral("AKCE"), QStringLiteral("ZVL"), QStringLiteral("PROJ")};
         for (int n = 0; n < 3; ++n) {
             const QString slot = QString::number(n + 1);
             const bool filled = priceGroup.compare(QStringLiteral("PRA"), Qt::CaseInsensitive) == 0

@@ -44,9 +44,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    CompanySpec spec;
-    spec.items = args.size() > 1 ? args[1].toLongLong() : 1000000;
-    spec.groups = args.size() > 2 ? args[2].toInt() : 20;
+    CompanyShape shape;
+    shape.items = args.size() > 1 ? args[1].toLongLong() : 1000000;
+    shape.groups = args.size() > 2 ? args[2].toInt() : 20;
 
     QTemporaryDir dir;
     ConsolePrompter prompter;
@@ -66,11 +66,11 @@ int main(int argc, char **argv)
     }
     if (generate) {
         g_timer.start();
-        if (!fillCompany(s.company, spec)) {
+        if (!fillCompany(s.company, shape)) {
             std::fprintf(stderr, "generating failed: %s\n", qPrintable(s.company.lastError()));
             return 1;
         }
-        std::printf("generated %lld items in %d groups: %.1f s\n", spec.items, spec.groups, ms() / 1000);
+        std::printf("generated %lld items in %d groups: %.1f s\n", shape.items, shape.groups, ms() / 1000);
     }
 
     const pricelist::PriceListCounts counts = pricelist::priceListCounts(s.company);

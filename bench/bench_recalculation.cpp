@@ -55,11 +55,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     pricelist::RecalcOptions options;
-    CompanySpec spec;
+    CompanyShape shape;
     if (args.size() > 1)
-        spec.items = args[1].toLongLong();
+        shape.items = args[1].toLongLong();
     if (args.size() > 2)
-        spec.groups = args[2].toInt();
+        shape.groups = args[2].toInt();
     if (args.size() > 3)
         options.batchSize = args[3].toInt();
 
@@ -74,11 +74,11 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
-    if (!fillCompany(s.company, spec)) {
+    if (!fillCompany(s.company, shape)) {
         std::fprintf(stderr, "generating failed: %s\n", qPrintable(s.company.lastError()));
         return 1;
     }
-    std::printf("generated %lld items in %d groups: %.2f s\n", spec.items, spec.groups, timer.elapsed() / 1000.0);
+    std::printf("generated %lld items in %d groups: %.2f s\n", shape.items, shape.groups, timer.elapsed() / 1000.0);
 
     resetPeakMemory();
     const double before = memoryMiB("VmRSS:");
@@ -94,5 +94,5 @@ int main(int argc, char **argv)
                 r.written, options.batchSize, seconds, cpu, seconds * 1e6 / qMax<qint64>(1, r.written),
                 r.ok ? "ok" : qPrintable(r.lines.join(QLatin1Char(' '))), left);
     std::printf("memory: %.1f MiB before the run, peak %.1f MiB during it\n", before, memoryMiB("VmHWM:"));
-    return r.ok && r.written == spec.items ? 0 : 1;
+    return r.ok && r.written == shape.items ? 0 : 1;
 }

@@ -178,7 +178,7 @@ void TestItemCard::groupChoiceKeepsListedLevelPrices()
     QVERIFY(card.setFixedLevelPrice(1, 80));
 
     // The next group imposes its settings (gross primary, crowns, margin 50 %, automatic) and
-    // lists AKCE in other case, SPEC new, VO no more.
+    // lists AKCE in other case, ZVL new, VO no more.
     pricing::PriceGroup next;
     next.Zkratka = "DRUHA";
     next.Vlastni = false;
@@ -190,9 +190,9 @@ void TestItemCard::groupChoiceKeepsListedLevelPrices()
     pricing::LevelRow akce = fixed;
     akce.Zkratka = "AKCE";
     akce.Zaok = 1;
-    pricing::LevelRow spec = fixed;
-    spec.Zkratka = "SPEC";
-    next.rows = {akce, spec};
+    pricing::LevelRow zvl = fixed;
+    zvl.Zkratka = "ZVL";
+    next.rows = {akce, zvl};
     card.applyGroup(next);
     QCOMPARE(card.item.CenSkupina, QString("DRUHA"));
     QCOMPARE(card.item.PrCenaBDPH, 150.0);

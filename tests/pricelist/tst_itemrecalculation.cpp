@@ -35,7 +35,7 @@ void TestItemRecalculation::init()
     const QString level = "CenHlad";
     f->add(level, {{"Zkratka", "VO"}, {"Hodnota", 8}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 2}, {"Prepocitat", 1}, {"SDPH", 0}});
     f->add(level, {{"Zkratka", "AKCE"}, {"Hodnota", 0}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 1}, {"Prepocitat", 0}, {"SDPH", 1}});
-    f->add(level, {{"Zkratka", "SPEC"}, {"Hodnota", 0}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 0}, {"Prepocitat", 0}, {"SDPH", 0}});
+    f->add(level, {{"Zkratka", "ZVL"}, {"Hodnota", 0}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 0}, {"Prepocitat", 0}, {"SDPH", 0}});
     f->add(level, {{"Zkratka", "MO"}, {"Hodnota", 15}, {"TypHodnoty", 1}, {"VychCena", 1}, {"Zaok", 1}, {"Prepocitat", 1}, {"SDPH", 0}});
     // SAN imposes a 35 % margin on a gross price rounded to crowns; MAT leaves items their own.
     const qint64 san = f->add("CenSkup", {{"Zkratka", "SAN"}, {"Vlastni", 0}, {"TypHodnoty", 0}, {"Marze", 35}, {"Rabat", 0},
@@ -44,7 +44,7 @@ void TestItemRecalculation::init()
     const QString row = "CenSkupPol";
     f->add(row, {{"IDCenSkup", san}, {"Zkratka", "VO"}, {"Prevzato", 0}, {"Hodnota", 5}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 1}, {"Prepocitat", 1}, {"SDPH", 1}});
     f->add(row, {{"IDCenSkup", san}, {"Zkratka", "AKCE"}, {"Prevzato", 1}, {"Hodnota", 0}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 1}, {"Prepocitat", 0}, {"SDPH", 1}});
-    f->add(row, {{"IDCenSkup", san}, {"Zkratka", "SPEC"}, {"Prevzato", 1}, {"Hodnota", 0}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 0}, {"Prepocitat", 0}, {"SDPH", 0}});
+    f->add(row, {{"IDCenSkup", san}, {"Zkratka", "ZVL"}, {"Prevzato", 1}, {"Hodnota", 0}, {"TypHodnoty", 0}, {"VychCena", 0}, {"Zaok", 0}, {"Prepocitat", 0}, {"SDPH", 0}});
     f->add(row, {{"IDCenSkup", mat}, {"Zkratka", "MO"}, {"Prevzato", 1}, {"Hodnota", 15}, {"TypHodnoty", 1}, {"VychCena", 1}, {"Zaok", 1}, {"Prepocitat", 1}, {"SDPH", 0}});
 
     // Sheet 1 with groups 1 (items 1, 2) and 2 (item 3), sheet 2 with group 3 (item 4).
@@ -64,7 +64,7 @@ void TestItemRecalculation::init()
         f->add("Zasoby", {{"Sklad", s1}, {"Skupina", m_g1}, {"Popis", "sanita"}, {"NakCena", 100}, {"Marze", 0},
                           {"SazbaDPH", 21}, {"Zaok", 0}, {"SDPH", 0}, {"Prepocitat", 0}, {"TypHodnoty", 1},
                           {"PrCenaBDPH", 1}, {"PrCenaSDPH", 1}, {"CenSkupina", "san"},
-                          {"CenHlad1", "spec"}, {"PrCenaBDPH1", 200}, {"PrCenaSDPH1", 242}, {"SDPH1", 0},
+                          {"CenHlad1", "zvl"}, {"PrCenaBDPH1", 200}, {"PrCenaSDPH1", 242}, {"SDPH1", 0},
                           {"CenHlad2", "AKCE"}, {"PrCenaBDPH2", 99}, {"PrCenaSDPH2", 121}, {"SDPH2", 1},
                           {"CenHlad3", "XX"}, {"PrCenaBDPH3", 1}, {"PrCenaSDPH3", 1}, {"SDPH3", 1},
                           {"Chyba", 1}, {"Znacka", m_mark}}),
@@ -101,7 +101,7 @@ void TestItemRecalculation::storedValues_data()
         << 1 << QVariantMap{{"PrCenaBDPH", 135.0}, {"PrCenaSDPH", 163.0}, {"SDPH", 1}, {"Zaok", 1}, {"Prepocitat", 1},
                             {"TypHodnoty", 0}, {"Marze", 35.0}, {"CenSkupina", "san"},
                             {"CenHlad1", "AKCE"}, {"PrCenaBDPH1", 100.0}, {"PrCenaSDPH1", 121.0}, {"SDPH1", 1},
-                            {"CenHlad2", "SPEC"}, {"PrCenaBDPH2", 200.0}, {"PrCenaSDPH2", 242.0}, {"SDPH2", 0},
+                            {"CenHlad2", "ZVL"}, {"PrCenaBDPH2", 200.0}, {"PrCenaSDPH2", 242.0}, {"SDPH2", 0},
                             {"CenHlad3", ""}, {"PrCenaBDPH3", 0.0}, {"PrCenaSDPH3", 0.0}, {"SDPH3", 0}, {"Chyba", 0}};
     QTest::newRow("vanished group is dropped") << 2
         << with(noSlots, {{"PrCenaBDPH", 100.0}, {"PrCenaSDPH", 121.0}, {"SDPH", 0}, {"CenSkupina", ""}});

@@ -50,6 +50,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QUrl>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace offers;
@@ -92,7 +93,8 @@ TfrmNabidkaKart::TfrmNabidkaKart(Session &s, QWidget *parent) : QDialog(parent),
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     m_offer = newOffer(s);
     build();
-    resize(1200, 860);
+    const QRect screenArea = screen()->availableGeometry();  // fits a 1366×768 laptop screen too
+    resize(qMin(1200, screenArea.width()), qMin(860, screenArea.height() - 40));
     applyWindowGeometry(this, s.windowGeometry[size_t(AppWindow::OfferCard)]);
 }
 

@@ -1,18 +1,11 @@
 #pragma once
 #include "addressbook/AddressBook.h"
-
-#include <QDialog>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QToolButton;
-struct Session;
+#include "core/ui/DocumentLinkForm.h"
 
 // The link to a document of the address card (TfrmOdkaz): "Přidat odkaz na dokument" opens the
-// file dialog at once and offers to copy the file into the shared folder; "Opravit odkaz na
-// dokument" edits description and link.
-class DocumentLinkDialog : public QDialog
+// file dialog at once and offers to copy the file into the company's shared folder; "Opravit odkaz
+// na dokument" edits description and link.
+class DocumentLinkDialog : public DocumentLinkForm
 {
     Q_OBJECT
 public:
@@ -20,19 +13,7 @@ public:
     DocumentLinkDialog(Session &s, qint64 companyId, const addressbook::DocumentLink &link, bool adding,
                        QWidget *parent = nullptr);
     addressbook::DocumentLink link() const;
-    // Adding: the file dialog before the dialog shows; false when no file was chosen.
-    bool chooseFile();
-
-    void accept() override;
 
 private:
-    void linkChanged();
-
-    Session &m_s;
-    qint64 m_companyId;
     addressbook::DocumentLink m_link;
-    QLineEdit *m_popis, *m_soubor, *m_folder;
-    QLabel *m_folderLabel;
-    QToolButton *m_browse;
-    QCheckBox *m_copy;
 };

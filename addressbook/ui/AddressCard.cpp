@@ -5,7 +5,7 @@
 #include "addressbook/ui/CardHelpers.h"
 #include "addressbook/ui/ContactDialog.h"
 #include "addressbook/ui/DocumentLinkDialog.h"
-#include "addressbook/ui/GridSearch.h"
+#include "core/ui/GridSearch.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "pricelist/ui/PriceLevelList.h"

@@ -2,7 +2,7 @@
 
 #include "addressbook/ui/AddressCard.h"
 #include "addressbook/ui/AddressListModel.h"
-#include "addressbook/ui/GridSearch.h"
+#include "core/ui/GridSearch.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"

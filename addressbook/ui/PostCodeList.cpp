@@ -1,7 +1,7 @@
 #include "addressbook/ui/PostCodeList.h"
 
 #include "addressbook/AddressBook.h"
-#include "addressbook/ui/GridSearch.h"
+#include "core/ui/GridSearch.h"
 #include "addressbook/ui/PostCodeDialog.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"

@@ -1,4 +1,4 @@
-#include "addressbook/ui/GridSearch.h"
+#include "core/ui/GridSearch.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

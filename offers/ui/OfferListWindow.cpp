@@ -1,6 +1,6 @@
 #include "offers/ui/OfferListWindow.h"
 
-#include "addressbook/ui/GridSearch.h"
+#include "core/ui/GridSearch.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"

@@ -3,6 +3,7 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/ui/GridSearch.h"
 #include "core/db/Database.h"
 #include "core/layouts/ui/GridLayoutBinder.h"
 #include "core/settings/ui/WindowGeometry.h"
@@ -223,18 +224,10 @@ PriceListWindow::PriceListWindow(Session &s, Mode mode, QWidget *parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({s.userSettings.cenikSirkaSkupin, 800});
 
-    m_search = new QLineEdit(this);
-    m_search->hide();
-    m_search->setPlaceholderText(kSearchHint);
-    m_search->setToolTip(kSearchHint);
-    m_search->setFixedWidth(qMax(240, m_search->fontMetrics().horizontalAdvance(kSearchHint) + 16));
-    m_search->installEventFilter(this);
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (m_searchView == m_itemView)
-            setCurrentItemRow(m_itemModel->findPrefix(text));
-        else if (m_searchView == m_groupView)
-            setCurrentGroupRow(m_groupModel->findPrefix(text));
-    });
+    // Typing in a list searches it (the search filters run before this window's own filter).
+    new GridSearch(m_itemView, [this](const QString &text) { setCurrentItemRow(m_itemModel->findPrefix(text)); }, kSearchHint);
+    new GridSearch(m_groupView, [this](const QString &text) { setCurrentGroupRow(m_groupModel->findPrefix(text)); },
+                   kSearchHint);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(commands);
@@ -711,28 +704,6 @@ void PriceListWindow::pick()
     accept();
 }
 
-void PriceListWindow::openSearch(QTableView *view, const QString &text)
-{
-    m_searchView = view;
-    m_search->setParent(view);
-    m_search->move(2, view->height() - m_search->sizeHint().height() - 2);
-    m_search->setText(text);
-    m_search->show();
-    m_search->raise();
-    m_search->setFocus();
-    emit m_search->textEdited(text);
-}
-
-void PriceListWindow::closeSearch()
-{
-    if (!m_search->isVisible())
-        return;
-    m_search->hide();
-    m_search->clear();
-    if (m_searchView)
-        m_searchView->setFocus();
-}
-
 bool PriceListWindow::eventFilter(QObject *watched, QEvent *event)
 {
     auto *view = qobject_cast<QTableView *>(watched);
@@ -740,7 +711,6 @@ bool PriceListWindow::eventFilter(QObject *watched, QEvent *event)
         focusList(view == m_groupView ? List::Groups : List::Items);
     } else if (view && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (view == m_itemView && m_mode == Mode::Pick)
                 pick();
@@ -760,34 +730,12 @@ bool PriceListWindow::eventFilter(QObject *watched, QEvent *event)
                 setCurrentGroupRow(row + 1);
             return true;
         }
-        const QString text = key->text();
-        if (plain && text.size() == 1 && text[0].isPrint()) {
-            openSearch(view, text);
-            return true;
-        }
-    } else if (watched == m_search) {
-        if (event->type() == QEvent::KeyPress) {
-            switch (static_cast<QKeyEvent *>(event)->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Tab:
-            case Qt::Key_Escape:
-                closeSearch();
-                return true;
-            default:
-                break;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            m_search->hide();
-            m_search->clear();
-        }
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void PriceListWindow::done(int result)
 {
-    closeSearch();
     recordPositions();
     storeListPositions(m_s, m_positions);
     m_s.userSettings.cenikSkupinyViditelne = m_groupsShown;

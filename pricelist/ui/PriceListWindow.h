@@ -92,8 +92,6 @@ private:
     void editFilter();
     void sortItems(const QString &field);
     void sortGroups(const QString &field);
-    void openSearch(QTableView *view, const QString &text);
-    void closeSearch();
 
     Session &m_s;
     Mode m_mode;
@@ -127,8 +125,6 @@ private:
     QToolButton *m_other;
     QMenu *m_otherMenu;
     QAction *m_moveToGroup;
-    QLineEdit *m_search = nullptr;
-    QTableView *m_searchView = nullptr;
 };
 
 // The main window's "Ceník".

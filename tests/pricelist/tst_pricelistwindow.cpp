@@ -6,7 +6,6 @@
 #include "pricelist/ui/PercentEdit.h"
 #include "pricelist/ui/PriceListWindow.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +22,7 @@ class TestPriceListWindow : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void typingSearchesTheFocusedList();
     void pickReturnsCurrentOrMarked_data();
     void pickReturnsCurrentOrMarked();
     void positionsRestoredAfterReopening();
@@ -74,6 +74,35 @@ void TestPriceListWindow::init()
         m_items << item(m_sheet2, m_g3, name);
     f->session.userSettings.cenikList = int(m_sheet1);
     f->session.userSettings.cenikSkupinyViditelne = true;
+}
+
+void TestPriceListWindow::typingSearchesTheFocusedList()
+{
+    PriceListWindow w(f->session, PriceListWindow::Mode::Manage);
+    QVERIFY(w.load());
+    w.show();
+    setCurrentGroup(w, m_g1);
+    setCurrent(w, m_items[0]);
+    QTest::keyClick(w.itemView(), Qt::Key_C);
+    QCOMPARE(current(w), m_items[2]);
+    QLineEdit *box = nullptr;
+    for (QLineEdit *e : w.itemView()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            box = e;
+    QVERIFY(box);
+    QCOMPARE(box->text(), QString("c"));
+    QTest::keyClick(box, Qt::Key_Tab);  // closes the box, the list keeps the found row
+    QVERIFY(!box->isVisible());
+    QCOMPARE(current(w), m_items[2]);
+    // The group list searches its own rows.
+    QTest::keyClick(w.groupView(), Qt::Key_G);
+    QLineEdit *groupBox = nullptr;
+    for (QLineEdit *e : w.groupView()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            groupBox = e;
+    QVERIFY(groupBox);
+    QTest::keyClick(groupBox, Qt::Key_2);
+    QCOMPARE(w.groupModel()->idAt(w.groupView()->currentIndex().row()), m_g2);
 }
 
 void TestPriceListWindow::pickReturnsCurrentOrMarked_data()

@@ -18,7 +18,9 @@ GridSearch::GridSearch(QAbstractItemView *view, std::function<void(const QString
 
 void GridSearch::open(const QString &text)
 {
-    m_box->move(2, m_view->height() - m_box->sizeHint().height() - 2);
+    // At the bottom of the rows, above a horizontal scroll bar.
+    const QRect rows = m_view->viewport()->geometry();
+    m_box->move(rows.left() + 2, rows.bottom() - m_box->sizeHint().height() - 1);
     m_box->setText(text);
     m_box->show();
     m_box->raise();

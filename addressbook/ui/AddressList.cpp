@@ -2,6 +2,7 @@
 
 #include "addressbook/ui/AddressCard.h"
 #include "addressbook/ui/AddressListModel.h"
+#include "core/ui/GridRows.h"
 #include "core/ui/GridSearch.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -129,14 +130,7 @@ qint64 AddressList::currentId() const { return m_model->idAt(m_view->currentInde
 
 void AddressList::setCurrentId(qint64 id)
 {
-    int row = m_model->rowOf(id);
-    if (row < 0 && m_model->rowCount() > 0)
-        row = 0;
-    if (row < 0)
-        return;
-    const int column = qMax(0, m_view->currentIndex().column());
-    m_view->setCurrentIndex(m_view->model()->index(row, column));
-    m_view->scrollTo(m_view->currentIndex(), QAbstractItemView::PositionAtCenter);
+    selectRowCentered(m_view, m_model->rowOf(id));
 }
 
 void AddressList::updateButtons()

@@ -1,5 +1,6 @@
 #include "offers/ui/OfferListWindow.h"
 
+#include "core/ui/GridRows.h"
 #include "core/ui/GridSearch.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -224,14 +225,7 @@ qint64 OfferListWindow::currentId() const { return m_model->idAt(m_view->current
 
 void OfferListWindow::setCurrentId(qint64 id)
 {
-    int row = m_model->rowOf(id);
-    if (row < 0 && m_model->rowCount() > 0)
-        row = 0;
-    if (row < 0)
-        return;
-    const int column = qMax(0, m_view->currentIndex().column());
-    m_view->setCurrentIndex(m_view->model()->index(row, column));
-    m_view->scrollTo(m_view->currentIndex(), QAbstractItemView::PositionAtCenter);
+    selectRowCentered(m_view, m_model->rowOf(id));
 }
 
 void OfferListWindow::updateButtons()

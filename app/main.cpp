@@ -2,6 +2,7 @@
 #include "app/ui/GuiStartupUi.h"
 #include "app/ui/MainWindow.h"
 #include "addressbook/TableStamps.h"
+#include "core/QtTranslations.h"
 #include "core/Session.h"
 #include "core/fs/Paths.h"
 #include "core/ui/GuiPrompter.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kvindal"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kvindal"));
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    installQtTranslations(app);
 
     GuiPrompter prompter;
     WorkingWindow working;

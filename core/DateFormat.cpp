@@ -29,3 +29,78 @@ QString shortDatePattern()
     }();
     return pattern;
 }
+
+namespace {
+int twoDigitYear(int yy, int thisYear)
+{
+    int year = thisYear - thisYear % 100 + yy;
+    if (year > thisYear + 19)
+        year -= 100;
+    else if (year <= thisYear - 81)
+        year += 100;
+    return year;
+}
+} // namespace
+
+QDate parseTypedDate(const QString &text, const QString &pattern, const QDate &today)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    // What the field itself shows always reads back, whatever the pattern's words.
+    const QDate shown = QLocale().toDate(t, pattern);
+    if (shown.isValid() && QLocale().toString(shown, pattern) == t)
+        return shown;
+    // Order of the parts as the pattern writes them (day first in Czech).
+    QList<QChar> order;
+    for (QChar c : pattern)
+        if ((c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) && !order.contains(c))
+            order.append(c);
+    if (order.size() != 3)
+        order = {QLatin1Char('d'), QLatin1Char('M'), QLatin1Char('y')};
+
+    QStringList parts;
+    static const QRegularExpression digitsOnly(QStringLiteral("^\\d{6}$|^\\d{8}$"));
+    if (digitsOnly.match(t).hasMatch()) {
+        // 050127 or 05012027: two digits for day and month, the rest for the year.
+        int at = 0;
+        for (QChar c : order) {
+            const int len = c == QLatin1Char('y') ? t.size() - 4 : 2;
+            parts << t.mid(at, len);
+            at += len;
+        }
+    } else {
+        static const QRegularExpression allowed(QStringLiteral("^\\d{1,4}(\\s*[./-]\\s*|\\s+)\\d{1,4}((\\s*[./-]\\s*|\\s+)\\d{1,4})?\\s*\\.?$"));
+        if (!allowed.match(t).hasMatch())
+            return {};
+        static const QRegularExpression number(QStringLiteral("\\d+"));
+        for (auto it = number.globalMatch(t); it.hasNext();)
+            parts << it.next().captured();
+    }
+    int day = 0, month = 0, year = today.year();
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &p = parts[i];
+        const int v = p.toInt();
+        const QChar c = order[i];
+        if (c == QLatin1Char('d')) {
+            if (p.size() > 2)
+                return {};
+            day = v;
+        } else if (c == QLatin1Char('M')) {
+            if (p.size() > 2)
+                return {};
+            month = v;
+        } else if (p.size() == 4) {
+            year = v;
+        } else if (p.size() == 2) {
+            year = twoDigitYear(v, today.year());
+        } else {
+            return {};
+        }
+    }
+    // Without a year only day and month may be given, in that order of the pattern.
+    if (parts.size() == 2 && order[2] != QLatin1Char('y'))
+        return {};
+    const QDate date(year, month, day);
+    return date.isValid() ? date : QDate();
+}

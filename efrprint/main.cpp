@@ -6,6 +6,7 @@
 // window, EDIT in the form editor. Without a display a PDF export runs on the offscreen platform.
 // Exit code 0 on success, 1 when the run failed (the reason is shown or written to stderr).
 
+#include "core/QtTranslations.h"
 #include "efrprint/DataSetReader.h"
 #include "efrprint/FormEditor.h"
 #include "efrprint/ReportForm.h"
@@ -134,6 +135,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    installQtTranslations(app);
     if (!files)
         return fail(QStringLiteral("Použití: efrprint ?SYSTEMDATA=<soubor>?SYSTEMDATA ?REPORTDATA=<soubor>?REPORTDATA"));
     if (!system)

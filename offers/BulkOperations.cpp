@@ -81,9 +81,10 @@ QString wantedTotalMessage(WantedTotal result)
         return QStringLiteral("Výpočet není možné provést: součet cen položek (které mají být slevou ovlivněny) je "
                               "nulový.");
     case WantedTotal::BelowFixedSum:
-        // The discounts are left as they were, so the note that they were cleared is not shown.
         return QStringLiteral("Výpočet není možné provést: požadovaná cena je nižší, než součet cen z položek, které "
-                              "nemají být slevou ovlivněny (tzn. neoznačené nebo zamknuté položky).");
+                              "nemají být slevou ovlivněny (tzn. neoznačené nebo zamknuté položky).\n\n"
+                              "Upozornění: na všech položkách, které měly vstoupit do výpočtu byla předchozí sleva "
+                              "vynulována.");
     case WantedTotal::Reached:
         break;
     }
@@ -108,9 +109,14 @@ WantedTotal discountForTotal(QList<OfferItem> &items, double wanted, bool net, d
     if (variable == 0)
         return WantedTotal::NoVariableSum;
     const long double rest = static_cast<long double>(Zaokrouhli(4, wanted)) - fixed;
-    if (rest <= 0)
+    if (rest <= 0) {
+        // The affected items keep their cleared discounts; the warning says so.
+        items = scratch;
         return WantedTotal::BelowFixedSum;
-    const double sleva = Zaokrouhli(4, 100 - rest / (static_cast<long double>(variable) / 100));
+    }
+    // Worked out at 4 places, stored at 2: the items are priced with the stored discount, so the
+    // total may miss the wanted one by a few hundredths but a later recalculation moves nothing.
+    const double sleva = Zaokrouhli(2, Zaokrouhli(4, 100 - rest / (static_cast<long double>(variable) / 100)));
     applyBulkValue(scratch, BulkField::Sleva, BulkMode::Set, sleva);
     items = scratch;
     if (discount)

@@ -40,7 +40,9 @@ inline constexpr int kWantedNetKey = 52;  // company user store: the wanted tota
 QString wantedTotalMessage(WantedTotal result);
 // Works on a scratch copy: the affected items' discounts cleared, the prices (PCBDPHPOL for net,
 // PCSDPHPOL for gross) summed over the affected and the other items, the discount that brings
-// the sum to `wanted` set on the affected items. The items change only when it was Reached.
+// the sum to `wanted` (at 2 places, as stored) set on the affected items. When the wanted total is
+// below the other items the affected items keep their cleared discounts; when nothing can take a
+// discount the items stay as they were.
 WantedTotal discountForTotal(QList<OfferItem> &items, double wanted, bool net, double *discount = nullptr);
 
 // Price refresh of the price-list items. ownLevels: each item keeps its level and takes the

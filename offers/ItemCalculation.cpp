@@ -26,7 +26,9 @@ void calculateItem(OfferItem &item)
     const int d = places(item);
     const long double price = item.ProdCena;
     const long double q = item.PocetMJ;
-    // 1. Price after discount.
+    // 1. Price after discount, from the discount as it is stored (2 places): a price worked out
+    //    from a finer discount would move at the next recalculation of the stored item.
+    item.Sleva = Zaokrouhli(2, item.Sleva);
     item.ProdCenaPo = Zaokrouhli(d, price - price * item.Sleva / 100);
     // 2. Unit prices.
     if (item.SDPH) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the offer card (TfrmNabidkaKart) does besides showing fields: the working copy of a new,
-// edited or copied offer, the customer taken from the address book, the price level questions,
+// What the offer card (OfferCard, object name TfrmNabidkaKart) does besides showing fields: the
+// working copy of a new, edited or copied offer, the customer taken from the address book, the price level questions,
 // the checks of OK and the save with its number, document copies and history entry.
 
 #include "offers/OfferData.h"

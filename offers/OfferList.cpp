@@ -55,6 +55,14 @@ QString filterProblem(const OfferFilter &f)
         return QStringLiteral("Vyplňte políčko \"s popisem obsahující text\" nebo tuto položku vypněte.");
     if (f.byIssuer && empty(f.issuer))
         return QStringLiteral("Vyplňte políčko \"se jménem \"Vystavil\" (i část)\" nebo tuto položku vypněte.");
+    // A date field of the filter may be emptied; an empty bound would match nothing.
+    const auto dates = [](bool on, const QDate &from, const QDate &to) { return !on || (from.isValid() && to.isValid()); };
+    if (!dates(f.byIssued, f.issuedFrom, f.issuedTo))
+        return QStringLiteral("Vyplňte obě data u položky \"s datem vystavení\" nebo tuto položku vypněte.");
+    if (!dates(f.byValid, f.validFrom, f.validTo))
+        return QStringLiteral("Vyplňte obě data u položky \"s datem platnosti\" nebo tuto položku vypněte.");
+    if (!dates(f.bySettled, f.settledFrom, f.settledTo))
+        return QStringLiteral("Vyplňte obě data u položky \"s datem vyřízení (zamítnutí)\" nebo tuto položku vypněte.");
     return {};
 }
 

@@ -71,7 +71,8 @@ OfferTotals computeTotals(const QList<OfferItem> &items, bool roundTotal, bool p
             continue;
         const qint64 key = rateKey(item.SazbaDPH);
         ClassSums &c = classes[key];
-        classRates.emplace(key, item.SazbaDPH);
+        // The class is labelled with the rate as compared, whichever item of it comes first.
+        classRates.emplace(key, Zaokrouhli(2, item.SazbaDPH));
         c.base += units(item.PCBDPHPOL);
         c.vat += units(item.VyseDPHPol);
         purchase += purchaseOf(item);
@@ -116,6 +117,12 @@ OfferTotals computeTotals(const QList<OfferItem> &items, bool roundTotal, bool p
         h.Zisk = amount(headings[i].Zisk);
     }
     return t;
+}
+
+int profitSign(double profit)
+{
+    const qint64 cents = std::llround(static_cast<long double>(Zaokrouhli(2, profit)) * 100);
+    return cents > 0 ? 1 : cents < 0 ? -1 : 0;
 }
 
 void storeTotals(OfferHeader &header, const OfferTotals &totals)

@@ -22,7 +22,7 @@ bool sameRate(double a, double b);
 
 struct VatClass
 {
-    double rate = 0;
+    double rate = 0;   // rounded to 2 places
     double base = 0;   // sum of PCBDPHPOL
     double vat = 0;    // sum of VyseDPHPol
     double gross = 0;  // base + vat
@@ -62,6 +62,10 @@ struct OfferTotals
 // independently to whole units. purchaseRight: the user holds NakupniCeny_AR (heading sums show
 // purchase price and profit only then).
 OfferTotals computeTotals(const QList<OfferItem> &items, bool roundTotal, bool purchaseRight);
+
+// The sign of the profit as stored and shown (2 places): a sum that misses zero by binary noise
+// is no loss. Gives the colour of "Celkový zisk".
+int profitSign(double profit);
 
 // The four header amounts as stored, each at 2 decimal places: Celkem, CelkemBDPH, Zisk, CelkemNC.
 void storeTotals(OfferHeader &header, const OfferTotals &totals);

@@ -5,6 +5,7 @@
 #include "addressbook/ui/CardHelpers.h"
 #include "addressbook/ui/ContactDialog.h"
 #include "addressbook/ui/DocumentLinkDialog.h"
+#include "core/ui/EditWatch.h"
 #include "core/ui/GridSearch.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
@@ -230,6 +231,8 @@ bool AddressCard::prepare(const QString &ico)
         m_ico->setText(ico);
         loadFromRegister(ico);
     }
+    if (m_mode != CardMode::View && !m_readOnly)
+        m_watch = new EditWatch(this);
     return true;
 }
 
@@ -480,6 +483,14 @@ void AddressCard::accept()
     // A failed save keeps the card open with the user's values.
     if (saveCard(m_s, m_card, m_mode))
         QDialog::accept();
+}
+
+void AddressCard::reject()
+{
+    if (m_watch && m_watch->edited() && m_s.userSettings.dotazPriOpusteni
+        && !m_s.prompter.question(kLeaveUnsavedText))
+        return;
+    QDialog::reject();
 }
 
 void AddressCard::done(int result)

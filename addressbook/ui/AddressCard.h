@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditWatch;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -16,6 +17,8 @@ class AddressCard : public QDialog
 {
     Q_OBJECT
 public:
+    static inline const QString kLeaveUnsavedText = QStringLiteral("Opustit kartu adresy bez uložení ?");
+
     AddressCard(Session &s, addressbook::CardMode mode, qint64 id, QWidget *parent = nullptr);
     // Loads the company, takes its lock (edit mode) and, with an identification number, fills
     // the card from the register. False when the card must not be shown.
@@ -25,6 +28,8 @@ public:
     bool isReadOnly() const { return m_readOnly; }
 
     void accept() override;
+    // Asks before edits are thrown away (Storno, Esc, closing the window).
+    void reject() override;
     void done(int result) override;
 
 private:
@@ -55,6 +60,7 @@ private:
     addressbook::Card m_card;
     bool m_readOnly = false;
     RecordLock m_lock;
+    EditWatch *m_watch = nullptr;  // from the moment the card is shown filled
 
     QLineEdit *m_nazev, *m_ulice, *m_psc, *m_misto, *m_stat, *m_ico, *m_dic, *m_telefon, *m_fax, *m_email, *m_www,
         *m_eanKod, *m_zprava, *m_cenHladina;

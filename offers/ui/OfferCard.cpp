@@ -87,8 +87,9 @@ QString colourName(unsigned rgb) { return QColor(QRgb(rgb)).name(); }
 
 } // namespace
 
-TfrmNabidkaKart::TfrmNabidkaKart(Session &s, QWidget *parent) : QDialog(parent), m_s(s)
+OfferCard::OfferCard(Session &s, QWidget *parent) : QDialog(parent), m_s(s)
 {
+    setObjectName(QStringLiteral("TfrmNabidkaKart"));
     setWindowTitle(QStringLiteral("Karta nabídky"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     m_offer = newOffer(s);
@@ -98,12 +99,12 @@ TfrmNabidkaKart::TfrmNabidkaKart(Session &s, QWidget *parent) : QDialog(parent),
     applyWindowGeometry(this, s.windowGeometry[size_t(AppWindow::OfferCard)]);
 }
 
-TfrmNabidkaKart::~TfrmNabidkaKart() = default;
+OfferCard::~OfferCard() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-void TfrmNabidkaKart::build()
+void OfferCard::build()
 {
     // Tool bar.
     auto *tools = new QHBoxLayout;
@@ -141,8 +142,8 @@ void TfrmNabidkaKart::build()
     m_tabs->addTab(buildLinksPage(), QStringLiteral("Dokumenty"));
     m_tabs->setMaximumHeight(m_tabs->sizeHint().height());
     for (RichTextEdit *t : {m_textPred, m_textZa})
-        connect(t, &RichTextEdit::changed, this, &TfrmNabidkaKart::modified);
-    connect(m_poznamka, &QPlainTextEdit::textChanged, this, &TfrmNabidkaKart::modified);
+        connect(t, &RichTextEdit::changed, this, &OfferCard::modified);
+    connect(m_poznamka, &QPlainTextEdit::textChanged, this, &OfferCard::modified);
 
     // Items and their commands.
     m_items = new OfferItemsView(m_s, m_offer, this);
@@ -152,8 +153,8 @@ void TfrmNabidkaKart::build()
             identif = *edited;
         return edited.has_value();
     });
-    connect(m_items, &OfferItemsView::changed, this, &TfrmNabidkaKart::itemsChanged);
-    connect(m_items, &OfferItemsView::priceListPickRequested, this, &TfrmNabidkaKart::pickFromPriceList);
+    connect(m_items, &OfferItemsView::changed, this, &OfferCard::itemsChanged);
+    connect(m_items, &OfferItemsView::priceListPickRequested, this, &OfferCard::pickFromPriceList);
     auto *itemBar = new QHBoxLayout;
     using C = OfferItemsView::Command;
     for (C c : {C::Add, C::AddFromPriceList, C::Edit, C::Delete, C::AddHeading, C::AddText, C::Copy}) {
@@ -179,12 +180,12 @@ void TfrmNabidkaKart::build()
     });
 }
 
-QWidget *TfrmNabidkaKart::buildHeaderPage()
+QWidget *OfferCard::buildHeaderPage()
 {
     auto *page = new QWidget(this);
     m_doklad = lineEdit(kDokladWidth, page);
     m_clearNumber = sideButton(QStringLiteral("x"), QStringLiteral("Zrušení čísla dokladu"), page);
-    connect(m_clearNumber, &QToolButton::clicked, this, &TfrmNabidkaKart::clearNumber);
+    connect(m_clearNumber, &QToolButton::clicked, this, &OfferCard::clearNumber);
     m_popis = lineEdit(kPopisWidth, page);
     m_platba = methodCombo(paymentMethods(), page);
     m_doprava = methodCombo(deliveryMethods(), page);
@@ -218,9 +219,9 @@ QWidget *TfrmNabidkaKart::buildHeaderPage()
     main->addRow(QStringLiteral("Nadpis dokladu"), m_nadpis);
 
     auto *dates = new QGroupBox(QStringLiteral("Datum"), page);
-    m_vystaveni = new DateField(dates);
-    m_platnost = new DateField(dates);
-    m_vyrizeni = new DateField(dates);
+    m_vystaveni = new DateField(m_s.prompter, dates);
+    m_platnost = new DateField(m_s.prompter, dates);
+    m_vyrizeni = new DateField(m_s.prompter, dates);
     m_platnost->setObjectName(QStringLiteral("DatPlatnosti"));
     m_vyrizeni->setObjectName(QStringLiteral("DatVyrizeni"));
     auto *dateForm = new QFormLayout(dates);
@@ -241,9 +242,9 @@ QWidget *TfrmNabidkaKart::buildHeaderPage()
     m_adrICO->setObjectName(QStringLiteral("AdrICO"));
     m_customerButton = sideButton(QStringLiteral("..."), QStringLiteral("Výběr firmy z adresáře (Alt+A)"), customer);
     m_customerShow = sideButton(QStringLiteral("#"), QStringLiteral("Zobrazit firmu z adresáře"), customer);
-    connect(m_customerButton, &QToolButton::clicked, this, &TfrmNabidkaKart::chooseCustomer);
+    connect(m_customerButton, &QToolButton::clicked, this, &OfferCard::chooseCustomer);
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_A), this), &QShortcut::activated, this,
-            &TfrmNabidkaKart::chooseCustomer);
+            &OfferCard::chooseCustomer);
     connect(m_customerShow, &QToolButton::clicked, this,
             [this] { showCompanyDetail(m_s, m_offer.header.AdrCislo, this); });
     auto *customerGrid = new QGridLayout(customer);
@@ -270,11 +271,11 @@ QWidget *TfrmNabidkaKart::buildHeaderPage()
 
     for (QLineEdit *e : {m_doklad, m_popis, m_nadpis, m_adrNazev, m_adrUlice, m_adrPsc, m_adrMisto, m_adrKontakt,
                          m_adrICO, m_adrDIC, m_platba->lineEdit(), m_doprava->lineEdit()})
-        connect(e, &QLineEdit::textEdited, this, &TfrmNabidkaKart::modified);
+        connect(e, &QLineEdit::textEdited, this, &OfferCard::modified);
     for (QComboBox *c : {m_platba, m_doprava})
-        connect(c, &QComboBox::activated, this, &TfrmNabidkaKart::modified);
+        connect(c, &QComboBox::activated, this, &OfferCard::modified);
     for (DateField *d : {m_vystaveni, m_platnost, m_vyrizeni})
-        connect(d, &QDateEdit::dateChanged, this, &TfrmNabidkaKart::modified);
+        connect(d, &DateField::dateChanged, this, &OfferCard::modified);
     connect(m_stav, &QComboBox::currentIndexChanged, this, [this] {
         showState();
         modified();
@@ -282,7 +283,7 @@ QWidget *TfrmNabidkaKart::buildHeaderPage()
     return page;
 }
 
-QWidget *TfrmNabidkaKart::buildLinksPage()
+QWidget *OfferCard::buildLinksPage()
 {
     auto *page = new QWidget(this);
     m_links = new QTableWidget(0, 2, page);
@@ -293,7 +294,7 @@ QWidget *TfrmNabidkaKart::buildLinksPage()
     m_links->verticalHeader()->hide();
     m_links->horizontalHeader()->setStretchLastSection(true);
     m_links->setColumnWidth(0, 260);
-    connect(m_links, &QTableWidget::activated, this, &TfrmNabidkaKart::openLink);
+    connect(m_links, &QTableWidget::activated, this, &OfferCard::openLink);
     auto *buttons = new QVBoxLayout;
     const auto button = [&](const QString &text, auto action) {
         auto *b = new QPushButton(text, page);
@@ -302,10 +303,10 @@ QWidget *TfrmNabidkaKart::buildLinksPage()
         buttons->addWidget(b);
         return b;
     };
-    m_linkNeedsRows << button(QStringLiteral("Otevřít dokument"), &TfrmNabidkaKart::openLink);
-    button(QStringLiteral("Přidat odkaz"), &TfrmNabidkaKart::addLink);
-    m_linkNeedsRows << button(QStringLiteral("Opravit odkaz"), &TfrmNabidkaKart::editLink)
-                    << button(QStringLiteral("Vyjmout odkaz"), &TfrmNabidkaKart::removeLink);
+    m_linkNeedsRows << button(QStringLiteral("Otevřít dokument"), &OfferCard::openLink);
+    button(QStringLiteral("Přidat odkaz"), &OfferCard::addLink);
+    m_linkNeedsRows << button(QStringLiteral("Opravit odkaz"), &OfferCard::editLink)
+                    << button(QStringLiteral("Vyjmout odkaz"), &OfferCard::removeLink);
     buttons->addStretch();
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(m_links, 1);
@@ -313,7 +314,7 @@ QWidget *TfrmNabidkaKart::buildLinksPage()
     return page;
 }
 
-QWidget *TfrmNabidkaKart::buildLevelStrip()
+QWidget *OfferCard::buildLevelStrip()
 {
     auto *strip = new QWidget(this);
     m_level = new QLineEdit(strip);
@@ -323,9 +324,9 @@ QWidget *TfrmNabidkaKart::buildLevelStrip()
     m_fromAddress = new QCheckBox(QStringLiteral("z adresy"), strip);
     m_levelChoose = sideButton(QStringLiteral("..."), QStringLiteral("Výběr cenové hladiny"), strip);
     m_levelClear = sideButton(QStringLiteral("x"), QStringLiteral("Zrušení cenové hladiny"), strip);
-    connect(m_fromAddress, &QCheckBox::clicked, this, &TfrmNabidkaKart::setFromAddress);
-    connect(m_levelChoose, &QToolButton::clicked, this, &TfrmNabidkaKart::chooseLevel);
-    connect(m_levelClear, &QToolButton::clicked, this, &TfrmNabidkaKart::clearLevel);
+    connect(m_fromAddress, &QCheckBox::clicked, this, &OfferCard::setFromAddress);
+    connect(m_levelChoose, &QToolButton::clicked, this, &OfferCard::chooseLevel);
+    connect(m_levelClear, &QToolButton::clicked, this, &OfferCard::clearLevel);
 
     const auto bulkButton = [&](const QString &text, const QString &tip, Qt::Key key, BulkValueDialog::Kind kind) {
         auto *b = new QPushButton(text, strip);
@@ -348,16 +349,16 @@ QWidget *TfrmNabidkaKart::buildLevelStrip()
     bulkMenu->addAction(m_items->action(OfferItemsView::Command::UnlockAll));
     bulkMenu->addSeparator();
     bulkMenu->addAction(QStringLiteral("Nastavit na položky aktuální cenovou hladinu"), this,
-                        &TfrmNabidkaKart::refreshAtOfferLevel);
+                        &OfferCard::refreshAtOfferLevel);
     bulkMenu->addAction(QStringLiteral("Aktualizovat všechny ceny položek z ceníku"), this,
-                        &TfrmNabidkaKart::refreshAllPrices);
+                        &OfferCard::refreshAllPrices);
     // Comes with the items-file parser of the import.
     bulkMenu->addAction(QStringLiteral("Přidat položky z ceníku podle klíčů v souboru"))->setEnabled(false);
     bulkMenu->addSeparator();
     bulkMenu->addAction(QStringLiteral("Změnit na položkách % sazbu DPH"), this,
                         [this] { bulk(BulkValueDialog::Kind::SazbaDPH); });
     bulkMenu->addAction(QStringLiteral("Dopočítat slevu podle ručně zadané ceny celkem"), this,
-                        &TfrmNabidkaKart::discountForTotal);
+                        &OfferCard::discountForTotal);
     auto *bulkButtonMenu = new QPushButton(QStringLiteral("Hromadné operace"), strip);
     bulkButtonMenu->setAutoDefault(false);
     bulkButtonMenu->setFocusPolicy(Qt::NoFocus);
@@ -379,7 +380,7 @@ QWidget *TfrmNabidkaKart::buildLevelStrip()
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-bool TfrmNabidkaKart::prepare(CardMode mode, qint64 id)
+bool OfferCard::prepare(CardMode mode, qint64 id)
 {
     m_mode = mode;
     if (mode == CardMode::Edit) {
@@ -436,7 +437,7 @@ bool TfrmNabidkaKart::prepare(CardMode mode, qint64 id)
     return true;
 }
 
-void TfrmNabidkaKart::loadFields()
+void OfferCard::loadFields()
 {
     m_loading = true;
     const OfferHeader &h = m_offer.header;
@@ -459,7 +460,7 @@ void TfrmNabidkaKart::loadFields()
     m_loading = false;
 }
 
-void TfrmNabidkaKart::collectFields()
+void OfferCard::collectFields()
 {
     OfferHeader &h = m_offer.header;
     if (m_number != NumberState::Automatic)
@@ -484,7 +485,7 @@ void TfrmNabidkaKart::collectFields()
     h.Poznamka = m_poznamka->toPlainText();
 }
 
-void TfrmNabidkaKart::showNumber()
+void OfferCard::showNumber()
 {
     const bool loading = m_loading;
     m_loading = true;
@@ -495,7 +496,7 @@ void TfrmNabidkaKart::showNumber()
     m_loading = loading;
 }
 
-void TfrmNabidkaKart::showState()
+void OfferCard::showState()
 {
     const int state = m_stav->currentIndex();
     m_stavMarker->setStyleSheet(QStringLiteral("background-color: %1;").arg(colourName(stateMarkerColour(state))));
@@ -503,7 +504,7 @@ void TfrmNabidkaKart::showState()
     m_vyrizeni->setEnabled(isClosedState(state));
 }
 
-void TfrmNabidkaKart::showCustomer()
+void OfferCard::showCustomer()
 {
     const OfferHeader &h = m_offer.header;
     const bool linked = h.AdrCislo != 0;
@@ -521,9 +522,9 @@ void TfrmNabidkaKart::showCustomer()
                                         : QStringLiteral("Výběr firmy z adresáře (Alt+A)"));
 }
 
-QString TfrmNabidkaKart::shownLevel() const { return offers::shownLevel(m_offer.header, m_customerLevel); }
+QString OfferCard::shownLevel() const { return offers::shownLevel(m_offer.header, m_customerLevel); }
 
-void TfrmNabidkaKart::showLevel()
+void OfferCard::showLevel()
 {
     const bool fromAddress = m_offer.header.CenHladAdr;
     m_fromAddress->setChecked(fromAddress);
@@ -533,7 +534,7 @@ void TfrmNabidkaKart::showLevel()
     m_items->setPriceLevel(shownLevel());
 }
 
-void TfrmNabidkaKart::showLinks(int current)
+void OfferCard::showLinks(int current)
 {
     QCollator czech(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     QList<DocumentLink> &links = m_offer.links;
@@ -550,7 +551,7 @@ void TfrmNabidkaKart::showLinks(int current)
         b->setEnabled(!links.isEmpty());
 }
 
-void TfrmNabidkaKart::recompute()
+void OfferCard::recompute()
 {
     const OfferTotals t =
         computeTotals(m_offer.items, m_offer.header.NabZaok, m_s.user.has(Permission::NakupniCeny));
@@ -558,19 +559,19 @@ void TfrmNabidkaKart::recompute()
     styleDiscountButton(m_discount, t.anyDiscount);
 }
 
-void TfrmNabidkaKart::itemsChanged()
+void OfferCard::itemsChanged()
 {
     recompute();
     modified();
 }
 
-void TfrmNabidkaKart::modified()
+void OfferCard::modified()
 {
     if (!m_loading)
         m_modified = true;
 }
 
-void TfrmNabidkaKart::applyPurchasePrices()
+void OfferCard::applyPurchasePrices()
 {
     m_items->purchasePricesChanged();
     recompute();
@@ -579,7 +580,7 @@ void TfrmNabidkaKart::applyPurchasePrices()
 // ---------------------------------------------------------------------------------------------
 // Header commands
 
-void TfrmNabidkaKart::clearNumber()
+void OfferCard::clearNumber()
 {
     switch (m_number) {
     case NumberState::Automatic:
@@ -601,7 +602,7 @@ void TfrmNabidkaKart::clearNumber()
     modified();
 }
 
-void TfrmNabidkaKart::chooseCustomer()
+void OfferCard::chooseCustomer()
 {
     if (m_offer.header.AdrCislo != 0) {
         if (!m_s.prompter.question(
@@ -618,7 +619,7 @@ void TfrmNabidkaKart::chooseCustomer()
         setCustomer(*id);
 }
 
-void TfrmNabidkaKart::setCustomer(qint64 companyId)
+void OfferCard::setCustomer(qint64 companyId)
 {
     const std::optional<Customer> customer = readCustomer(m_s, companyId);
     if (!customer)
@@ -636,7 +637,7 @@ void TfrmNabidkaKart::setCustomer(qint64 companyId)
         refreshPrices(false, true);
 }
 
-void TfrmNabidkaKart::chooseLevel()
+void OfferCard::chooseLevel()
 {
     const std::optional<pricelist::PriceLevel> level =
         choosePriceLevel(m_s, m_offer.header.CenHladina, false, this);
@@ -649,7 +650,7 @@ void TfrmNabidkaKart::chooseLevel()
         refreshPrices(false, true);
 }
 
-void TfrmNabidkaKart::clearLevel()
+void OfferCard::clearLevel()
 {
     m_offer.header.CenHladina.clear();
     showLevel();
@@ -658,7 +659,7 @@ void TfrmNabidkaKart::clearLevel()
         refreshPrices(false, true);
 }
 
-void TfrmNabidkaKart::setFromAddress(bool on)
+void OfferCard::setFromAddress(bool on)
 {
     const QString before = shownLevel();
     m_offer.header.CenHladAdr = on;
@@ -668,7 +669,7 @@ void TfrmNabidkaKart::setFromAddress(bool on)
         refreshPrices(false, true);
 }
 
-void TfrmNabidkaKart::refreshPrices(bool ownLevels, bool allItems)
+void OfferCard::refreshPrices(bool ownLevels, bool allItems)
 {
     if (runPriceRefresh(m_s, m_offer.items, shownLevel(), ownLevels, allItems)) {
         m_items->itemsChanged();
@@ -676,13 +677,13 @@ void TfrmNabidkaKart::refreshPrices(bool ownLevels, bool allItems)
     }
 }
 
-void TfrmNabidkaKart::chooseTemplate()
+void OfferCard::chooseTemplate()
 {
     if (const std::optional<OfferTemplate> t = ::chooseTemplate(m_s, this))
         applyTemplate(*t);
 }
 
-void TfrmNabidkaKart::applyTemplate(const OfferTemplate &t)
+void OfferCard::applyTemplate(const OfferTemplate &t)
 {
     if (!m_templateAsked && !(m_textPred->isEmptyText() && m_textZa->isEmptyText())) {
         m_templateAsked = true;
@@ -700,7 +701,7 @@ void TfrmNabidkaKart::applyTemplate(const OfferTemplate &t)
     modified();
 }
 
-void TfrmNabidkaKart::editVatRates()
+void OfferCard::editVatRates()
 {
     if (editOfferVatRates(m_s, m_offer, this)) {
         m_items->itemsChanged();
@@ -708,7 +709,7 @@ void TfrmNabidkaKart::editVatRates()
     }
 }
 
-void TfrmNabidkaKart::showHistory()
+void OfferCard::showHistory()
 {
     if (m_mode == CardMode::Edit && m_offer.header.ID > 0)
         openHistoryViewer(m_s, int(m_offer.header.ID), this);
@@ -716,7 +717,7 @@ void TfrmNabidkaKart::showHistory()
         m_s.prompter.information(QStringLiteral("Historie akcí je k dispozici až po uložení nabídky."));
 }
 
-void TfrmNabidkaKart::showBreakdown()
+void OfferCard::showBreakdown()
 {
     IdentifierBreakdownDialog dialog(m_s, m_offer.items, this);
     if (dialog.exec() == QDialog::Accepted)
@@ -726,7 +727,7 @@ void TfrmNabidkaKart::showBreakdown()
 // ---------------------------------------------------------------------------------------------
 // Bulk operations
 
-void TfrmNabidkaKart::bulk(BulkValueDialog::Kind kind)
+void OfferCard::bulk(BulkValueDialog::Kind kind)
 {
     bool changed = false;
     if (kind == BulkValueDialog::Kind::SazbaDPH) {
@@ -757,7 +758,7 @@ void TfrmNabidkaKart::bulk(BulkValueDialog::Kind kind)
     }
 }
 
-void TfrmNabidkaKart::discountForTotal()
+void OfferCard::discountForTotal()
 {
     if (m_offer.items.isEmpty()) {
         m_s.prompter.information(kNoItemsText);
@@ -771,21 +772,22 @@ void TfrmNabidkaKart::discountForTotal()
         return;
     saveUserValue(m_s, UserStore::Company, kWantedNetKey, SettingsValue::fromBool(dialog.net()));
     const WantedTotal result = offers::discountForTotal(m_offer.items, dialog.total(), dialog.net());
-    if (result != WantedTotal::Reached) {
-        m_s.prompter.warning(wantedTotalMessage(result));
-        return;
+    if (result != WantedTotal::NoVariableSum) {
+        // Below the fixed items the affected discounts have been cleared: shown before the warning.
+        m_items->itemsChanged();
+        itemsChanged();
     }
-    m_items->itemsChanged();
-    itemsChanged();
+    if (result != WantedTotal::Reached)
+        m_s.prompter.warning(wantedTotalMessage(result));
 }
 
-void TfrmNabidkaKart::refreshAtOfferLevel()
+void OfferCard::refreshAtOfferLevel()
 {
     if (m_s.prompter.question(levelRefreshQuestion(shownLevel(), markedCount(m_offer.items))))
         refreshPrices(false, false);
 }
 
-void TfrmNabidkaKart::refreshAllPrices()
+void OfferCard::refreshAllPrices()
 {
     if (m_s.prompter.question(allPricesQuestion(markedCount(m_offer.items))))
         refreshPrices(true, false);
@@ -794,7 +796,7 @@ void TfrmNabidkaKart::refreshAllPrices()
 // ---------------------------------------------------------------------------------------------
 // Price-list items
 
-void TfrmNabidkaKart::pickFromPriceList()
+void OfferCard::pickFromPriceList()
 {
     if (!m_picker)
         m_picker = std::make_unique<PriceListPicker>(m_s);
@@ -811,7 +813,7 @@ void TfrmNabidkaKart::pickFromPriceList()
     m_items->grid()->setFocus();
 }
 
-void TfrmNabidkaKart::addPicked(const QList<qint64> &ids)
+void OfferCard::addPicked(const QList<qint64> &ids)
 {
     const bool silent = m_s.userSettings.hromadneVlozeni && ids.size() > 1;
     for (qsizetype i = ids.size() - 1; i >= 0; --i) {
@@ -832,7 +834,7 @@ void TfrmNabidkaKart::addPicked(const QList<qint64> &ids)
 // ---------------------------------------------------------------------------------------------
 // Document links
 
-void TfrmNabidkaKart::addLink()
+void OfferCard::addLink()
 {
     OfferLinkDialog dialog(m_s, m_offer.header.ID, DocumentLink{}, true, this);
     if (!dialog.chooseFile() || dialog.exec() != QDialog::Accepted)
@@ -844,7 +846,7 @@ void TfrmNabidkaKart::addLink()
     modified();
 }
 
-void TfrmNabidkaKart::editLink()
+void OfferCard::editLink()
 {
     const int row = m_links->currentRow();
     if (row < 0 || row >= m_offer.links.size())
@@ -857,7 +859,7 @@ void TfrmNabidkaKart::editLink()
     modified();
 }
 
-void TfrmNabidkaKart::removeLink()
+void OfferCard::removeLink()
 {
     const int row = m_links->currentRow();
     if (row < 0 || row >= m_offer.links.size()
@@ -868,7 +870,7 @@ void TfrmNabidkaKart::removeLink()
     modified();
 }
 
-void TfrmNabidkaKart::openLink()
+void OfferCard::openLink()
 {
     const int row = m_links->currentRow();
     if (row < 0 || row >= m_offer.links.size())
@@ -884,10 +886,13 @@ void TfrmNabidkaKart::openLink()
 // ---------------------------------------------------------------------------------------------
 // OK, Storno
 
-void TfrmNabidkaKart::accept()
+void OfferCard::accept()
 {
     if (m_readOnly)
         return;
+    for (DateField *d : {m_vystaveni, m_platnost, m_vyrizeni})
+        if (!d->commit())
+            return;
     collectFields();
     const bool isNew = m_mode != CardMode::Edit;
     const bool checked = checkOffer(m_s, m_offer.header, m_number, isNew);
@@ -903,7 +908,7 @@ void TfrmNabidkaKart::accept()
     QDialog::accept();
 }
 
-void TfrmNabidkaKart::reject()
+void OfferCard::reject()
 {
     if (m_s.userSettings.dotazPriOpusteni && m_modified
         && !m_s.prompter.question(QStringLiteral("Opustit doklad bez uložení ?")))
@@ -911,7 +916,7 @@ void TfrmNabidkaKart::reject()
     QDialog::reject();
 }
 
-void TfrmNabidkaKart::done(int result)
+void OfferCard::done(int result)
 {
     m_lock.release();
     m_s.windowGeometry[size_t(AppWindow::OfferCard)] = windowGeometryOf(this);

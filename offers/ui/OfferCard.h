@@ -28,12 +28,12 @@ struct Session;
 // database before OK. An edited offer holds its record lock while the card is open. The card is
 // read-only (OK disabled) by right 2 of Nabidky_AR, by a record lock held elsewhere or by the
 // offer lock (Zamek).
-class TfrmNabidkaKart : public QDialog
+class OfferCard : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmNabidkaKart(Session &s, QWidget *parent = nullptr);
-    ~TfrmNabidkaKart() override;
+    explicit OfferCard(Session &s, QWidget *parent = nullptr);
+    ~OfferCard() override;
 
     // The opening steps for the mode (id: the offer edited or copied). False when the card must
     // not open; the messages have been shown.

@@ -3,6 +3,7 @@
 #include "addressbook/ui/AddressBookWindows.h"
 #include "core/DateFormat.h"
 #include "core/Prompter.h"
+#include "offers/ui/DateField.h"
 #include "core/Session.h"
 #include "offers/OfferData.h"
 #include "offers/OfferEditing.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,9 +62,8 @@ OfferFilterDialog::OfferFilterDialog(Session &s, const OfferFilter &f, QWidget *
     };
     const QDate today = QDate::currentDate();
     const auto date = [&](const QDate &d) {
-        auto *e = new QDateEdit(d.isValid() ? d : today, group);
-        e->setDisplayFormat(shortDatePattern());
-        e->setCalendarPopup(true);
+        auto *e = new DateField(m_s.prompter, group);
+        e->setValue(d.isValid() ? d : today);
         return e;
     };
     const auto label = [&](const QString &t) { return new QLabel(t, group); };
@@ -171,14 +170,14 @@ OfferFilter OfferFilterDialog::filter() const
     f.byCompanyText = m_byCompanyText->isChecked();
     f.companyText = m_companyText->text();
     f.byIssued = m_byIssued->isChecked();
-    f.issuedFrom = m_issuedFrom->date();
-    f.issuedTo = m_issuedTo->date();
+    f.issuedFrom = m_issuedFrom->value();
+    f.issuedTo = m_issuedTo->value();
     f.byValid = m_byValid->isChecked();
-    f.validFrom = m_validFrom->date();
-    f.validTo = m_validTo->date();
+    f.validFrom = m_validFrom->value();
+    f.validTo = m_validTo->value();
     f.bySettled = m_bySettled->isChecked();
-    f.settledFrom = m_settledFrom->date();
-    f.settledTo = m_settledTo->date();
+    f.settledFrom = m_settledFrom->value();
+    f.settledTo = m_settledTo->value();
     f.byDescription = m_byDescription->isChecked();
     f.description = m_description->text();
     f.byAmount = m_byAmount->isChecked();
@@ -192,6 +191,9 @@ OfferFilter OfferFilterDialog::filter() const
 
 void OfferFilterDialog::accept()
 {
+    for (DateField *d : {m_issuedFrom, m_issuedTo, m_validFrom, m_validTo, m_settledFrom, m_settledTo})
+        if (!d->commit())
+            return;
     const QString problem = filterProblem(filter());
     if (!problem.isEmpty()) {
         m_s.prompter.warning(problem);

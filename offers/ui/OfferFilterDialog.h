@@ -6,7 +6,7 @@
 class NumberEdit;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QRadioButton;
 struct Session;
@@ -35,7 +35,7 @@ private:
         *m_byDescription, *m_byAmount, *m_byIssuer;
     QComboBox *m_state;
     QLineEdit *m_company, *m_companyText, *m_description, *m_issuer;
-    QDateEdit *m_issuedFrom, *m_issuedTo, *m_validFrom, *m_validTo, *m_settledFrom, *m_settledTo;
+    DateField *m_issuedFrom, *m_issuedTo, *m_validFrom, *m_validTo, *m_settledFrom, *m_settledTo;
     QRadioButton *m_withVat, *m_withoutVat;
     NumberEdit *m_amountFrom, *m_amountTo;
     QList<std::pair<QCheckBox *, QList<QWidget *>>> m_rows;

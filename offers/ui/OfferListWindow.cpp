@@ -265,7 +265,7 @@ void OfferListWindow::openCard(CardMode mode)
         if (mode != CardMode::New && !id)
             return;
         m_model->setAllMarks(false);
-        TfrmNabidkaKart card(m_s, this);
+        OfferCard card(m_s, this);
         if (!card.prepare(mode, id)) {
             if (id && !offerExists(m_s.company, id))
                 reload(id);

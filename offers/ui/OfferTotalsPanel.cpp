@@ -90,9 +90,10 @@ void OfferTotalsPanel::setTotals(const OfferTotals &t, const QString &currency, 
         m_captions[caption]->setVisible(showPurchasePrices);
         m_values[caption]->setVisible(showPurchasePrices);
     }
-    const QString profitColour = t.profit == 0 ? QStringLiteral("color: grey;")
-                                 : t.profit > 0 ? QStringLiteral("color: green;")
-                                                : QStringLiteral("color: #800000;");
+    const int sign = profitSign(t.profit);
+    const QString profitColour = sign == 0  ? QStringLiteral("color: grey;")
+                                 : sign > 0 ? QStringLiteral("color: green;")
+                                            : QStringLiteral("color: #800000;");
     m_captions[kProfit]->setStyleSheet(profitColour);
     m_values[kProfit]->setStyleSheet(profitColour);
 

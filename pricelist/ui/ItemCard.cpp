@@ -6,6 +6,7 @@
 #include "core/locks/RecordLock.h"
 #include "core/users/Rights.h"
 #include "core/users/Users.h"
+#include "core/ui/EditWatch.h"
 #include "pricelist/SheetsAndGroups.h"
 #include "pricelist/ui/FormHelpers.h"
 #include "pricelist/ui/IdentifierEditor.h"
@@ -71,15 +72,26 @@ void showCode(QComboBox *c, int code) { c->setCurrentIndex(code >= 0 && code < c
 
 } // namespace
 
-TfrmKartaZasoby::TfrmKartaZasoby(Session &s, const PriceItem &item, bool readOnly, QWidget *parent)
+ItemCard::ItemCard(Session &s, const PriceItem &item, bool readOnly, QWidget *parent)
     : QDialog(parent), m_s(s), m_item(item), m_readOnly(readOnly)
 {
+    setObjectName(QStringLiteral("TfrmKartaZasoby"));
     setWindowTitle(QStringLiteral("Položka ceníku"));
     build();
     load();
+    if (!m_readOnly)
+        m_watch = new EditWatch(this);
 }
 
-void TfrmKartaZasoby::build()
+void ItemCard::reject()
+{
+    if (m_watch && m_watch->edited() && m_s.userSettings.dotazPriOpusteni
+        && !m_s.prompter.question(kLeaveUnsavedText))
+        return;
+    QDialog::reject();
+}
+
+void ItemCard::build()
 {
     const auto field = [this](int width) { return ui::lineEdit(width, this); };
     m_popis = field(ItemWidth::Popis);
@@ -99,7 +111,7 @@ void TfrmKartaZasoby::build()
     m_poznamka->setTabChangesFocus(true);
     m_poznamka->setMaximumHeight(56);
     auto *identifButton = smallButton(QStringLiteral("..."), QStringLiteral("Úprava identifikátorů (F3)"), this);
-    connect(identifButton, &QPushButton::clicked, this, &TfrmKartaZasoby::editIdentifiers);
+    connect(identifButton, &QPushButton::clicked, this, &ItemCard::editIdentifiers);
 
     const QString currency = m_s.settings.symbolMeny;
     auto *top = new QGridLayout;
@@ -147,16 +159,16 @@ void TfrmKartaZasoby::build()
     auto *identifiers = new QPushButton(QStringLiteral("Úprava identifikátorů (F3)"), this);
     for (QPushButton *b : {close, recalc, m_pictureButton, identifiers})
         b->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, &TfrmKartaZasoby::accept);
+    connect(m_ok, &QPushButton::clicked, this, &ItemCard::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(recalc, &QPushButton::clicked, this, [this] {
         m_prices.recalculate();
         showPrices();
     });
-    connect(m_pictureButton, &QPushButton::clicked, this, &TfrmKartaZasoby::togglePicturePage);
-    connect(identifiers, &QPushButton::clicked, this, &TfrmKartaZasoby::editIdentifiers);
-    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &TfrmKartaZasoby::togglePicturePage);
-    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, &TfrmKartaZasoby::editIdentifiers);
+    connect(m_pictureButton, &QPushButton::clicked, this, &ItemCard::togglePicturePage);
+    connect(identifiers, &QPushButton::clicked, this, &ItemCard::editIdentifiers);
+    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &ItemCard::togglePicturePage);
+    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, &ItemCard::editIdentifiers);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this, [this] {
         if (togglePurchasePrices(m_s))
             applyPurchaseVisibility();
@@ -211,10 +223,10 @@ void TfrmKartaZasoby::build()
         m_prices.item.SazbaDPH = m_rates.value(index);
         saleEdited(nullptr);
     });
-    connect(m_count, &QLineEdit::textEdited, this, &TfrmKartaZasoby::showProfit);
+    connect(m_count, &QLineEdit::textEdited, this, &ItemCard::showProfit);
 }
 
-QWidget *TfrmKartaZasoby::buildPricesPage()
+QWidget *ItemCard::buildPricesPage()
 {
     auto *page = new QWidget(this);
     const QString currency = m_s.settings.symbolMeny;
@@ -234,8 +246,8 @@ QWidget *TfrmKartaZasoby::buildPricesPage()
     m_priceGroup->setMaximumWidth(110);
     auto *chooseGroupButton = smallButton(QStringLiteral("..."), QStringLiteral("Výběr cenové skupiny"), page);
     auto *clearGroupButton = smallButton(QStringLiteral("x"), QStringLiteral("Zrušení cenové skupiny"), page);
-    connect(chooseGroupButton, &QPushButton::clicked, this, &TfrmKartaZasoby::chooseGroup);
-    connect(clearGroupButton, &QPushButton::clicked, this, &TfrmKartaZasoby::clearGroup);
+    connect(chooseGroupButton, &QPushButton::clicked, this, &ItemCard::chooseGroup);
+    connect(clearGroupButton, &QPushButton::clicked, this, &ItemCard::clearGroup);
     chooseGroupButton->setEnabled(!m_readOnly);
     clearGroupButton->setEnabled(!m_readOnly);
 
@@ -287,7 +299,7 @@ QWidget *TfrmKartaZasoby::buildPricesPage()
     m_levels->horizontalHeader()->setStretchLastSection(true);
     m_levels->setMinimumHeight(110);
     connect(m_levels, &QTableWidget::cellDoubleClicked, this, [this](int row) { editLevel(row); });
-    connect(m_levels, &QTableWidget::currentCellChanged, this, &TfrmKartaZasoby::showProfit);
+    connect(m_levels, &QTableWidget::currentCellChanged, this, &ItemCard::showProfit);
     auto *levelsLayout = new QVBoxLayout(m_levelsFrame);
     levelsLayout->addWidget(m_levels);
     levelsLayout->addWidget(new QLabel(QStringLiteral("(* dvojklikem lze u fixních hladin upravit cenu)"), m_levelsFrame));
@@ -318,7 +330,7 @@ QWidget *TfrmKartaZasoby::buildPricesPage()
     return page;
 }
 
-QWidget *TfrmKartaZasoby::buildPicturePage()
+QWidget *ItemCard::buildPicturePage()
 {
     auto *page = new QWidget(this);
     m_obrazek = new QLineEdit(page);
@@ -333,8 +345,8 @@ QWidget *TfrmKartaZasoby::buildPicturePage()
     store->setAutoDefault(false);
     choose->setEnabled(!m_readOnly);
     clear->setEnabled(!m_readOnly);
-    connect(choose, &QPushButton::clicked, this, &TfrmKartaZasoby::choosePicture);
-    connect(clear, &QPushButton::clicked, this, &TfrmKartaZasoby::clearPicture);
+    connect(choose, &QPushButton::clicked, this, &ItemCard::choosePicture);
+    connect(clear, &QPushButton::clicked, this, &ItemCard::clearPicture);
     connect(open, &QPushButton::clicked, this, [this] {
         const QString path = picturePath(m_s.settings.ulozisteObrazku, m_item.Obrazek);
         if (!path.isEmpty() && QFileInfo::exists(path))
@@ -358,7 +370,7 @@ QWidget *TfrmKartaZasoby::buildPicturePage()
     return page;
 }
 
-void TfrmKartaZasoby::load()
+void ItemCard::load()
 {
     m_popis->setText(m_item.Popis);
     m_katalog->setText(m_item.Katalog);
@@ -387,7 +399,7 @@ void TfrmKartaZasoby::load()
     applyPurchaseVisibility();
 }
 
-void TfrmKartaZasoby::showPrices(QWidget *editing)
+void ItemCard::showPrices(QWidget *editing)
 {
     const pricing::ItemPricing &p = m_prices.item;
     const auto set = [editing](PercentEdit *e, double v) {
@@ -429,7 +441,7 @@ void TfrmKartaZasoby::showPrices(QWidget *editing)
     showProfit();
 }
 
-void TfrmKartaZasoby::showProfit()
+void ItemCard::showProfit()
 {
     const double count = m_count->value();
     colourAmount(m_profit, m_prices.profit(count));
@@ -444,25 +456,25 @@ void TfrmKartaZasoby::showProfit()
     }
 }
 
-void TfrmKartaZasoby::applyPurchaseVisibility()
+void ItemCard::applyPurchaseVisibility()
 {
     for (QWidget *w : std::as_const(m_purchaseWidgets))
         w->setVisible(m_s.showPurchasePrices);
 }
 
-void TfrmKartaZasoby::purchaseEdited(QWidget *editing)
+void ItemCard::purchaseEdited(QWidget *editing)
 {
     m_prices.purchaseEdited();
     showPrices(editing);
 }
 
-void TfrmKartaZasoby::saleEdited(QWidget *editing)
+void ItemCard::saleEdited(QWidget *editing)
 {
     m_prices.saleEdited();
     showPrices(editing);
 }
 
-void TfrmKartaZasoby::chooseGroup()
+void ItemCard::chooseGroup()
 {
     qint64 current = 0;
     for (const PriceGroupRecord &g : loadPriceGroups(m_s.company, false))
@@ -475,13 +487,13 @@ void TfrmKartaZasoby::chooseGroup()
     showPrices();
 }
 
-void TfrmKartaZasoby::clearGroup()
+void ItemCard::clearGroup()
 {
     m_prices.clearGroup();
     showPrices();
 }
 
-void TfrmKartaZasoby::editLevel(int row)
+void ItemCard::editLevel(int row)
 {
     if (row < 0 || row >= m_prices.levels.size())
         return;
@@ -489,7 +501,7 @@ void TfrmKartaZasoby::editLevel(int row)
         showPrices();
 }
 
-void TfrmKartaZasoby::editIdentifiers()
+void ItemCard::editIdentifiers()
 {
     if (m_readOnly)
         return;
@@ -497,14 +509,14 @@ void TfrmKartaZasoby::editIdentifiers()
         m_identif->setText(*text);
 }
 
-void TfrmKartaZasoby::togglePicturePage()
+void ItemCard::togglePicturePage()
 {
     const bool toPicture = m_pages->currentIndex() == 0;
     m_pages->setCurrentIndex(toPicture ? 1 : 0);
     m_pictureButton->setText(toPicture ? QStringLiteral("Zpět (F2)") : QStringLiteral("Obrázek (F2)"));
 }
 
-void TfrmKartaZasoby::showPicture()
+void ItemCard::showPicture()
 {
     m_obrazek->setText(m_item.Obrazek);
     const QString path = picturePath(m_s.settings.ulozisteObrazku, m_item.Obrazek);
@@ -518,7 +530,7 @@ void TfrmKartaZasoby::showPicture()
     m_picture->setPixmap(pixmap.scaled(m_picture->size().expandedTo({320, 240}), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-void TfrmKartaZasoby::choosePicture()
+void ItemCard::choosePicture()
 {
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Výběr souboru s obrázkem"),
                                                       m_s.settings.ulozisteObrazku,
@@ -531,7 +543,7 @@ void TfrmKartaZasoby::choosePicture()
     }
 }
 
-void TfrmKartaZasoby::clearPicture()
+void ItemCard::clearPicture()
 {
     if (m_item.Obrazek.isEmpty() || !m_s.prompter.question(QStringLiteral("Opravdu chcete zrušit odkaz na obrázek?")))
         return;
@@ -539,7 +551,7 @@ void TfrmKartaZasoby::clearPicture()
     showPicture();
 }
 
-void TfrmKartaZasoby::accept()
+void ItemCard::accept()
 {
     if (m_readOnly)
         return;
@@ -598,7 +610,7 @@ qint64 openItemCard(Session &s, ItemCardMode mode, qint64 id, const ItemPlace &p
         if (mode == ItemCardMode::New)
             item.prices.SazbaDPH = s.settings.sazbaDph;
     }
-    TfrmKartaZasoby card(s, item, readOnly, parent);
+    ItemCard card(s, item, readOnly, parent);
     if (card.exec() != QDialog::Accepted)
         return 0;
     return card.item().ID;

@@ -7,6 +7,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class EditWatch;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -16,20 +17,24 @@ class PercentEdit;
 
 enum class ItemCardMode { New, Edit, Copy };
 
-// "Položka ceníku" (TfrmKartaZasoby): one price-list item with its descriptive data, its prices
+// "Položka ceníku" (object name TfrmKartaZasoby): one price-list item with its descriptive data, its prices
 // and levels, the profit calculator and the picture. Edits of prices recalculate at once, step by
 // step (see ItemCardPrices); the item is written only on OK. Stored items are recalculated in
 // bulk by ItemRecalculator, which runs the same steps without this window.
-class TfrmKartaZasoby : public QDialog
+class ItemCard : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmKartaZasoby(Session &s, const pricelist::PriceItem &item, bool readOnly, QWidget *parent = nullptr);
+    static inline const QString kLeaveUnsavedText = QStringLiteral("Opustit položku ceníku bez uložení ?");
+
+    ItemCard(Session &s, const pricelist::PriceItem &item, bool readOnly, QWidget *parent = nullptr);
     const pricelist::PriceItem &item() const { return m_item; }
     const pricelist::ItemCardPrices &prices() const { return m_prices; }
 
 public slots:
     void accept() override;
+    // Asks before edits are thrown away (Zavřít, Esc, closing the window).
+    void reject() override;
 
 private:
     void build();
@@ -56,6 +61,7 @@ private:
     pricelist::ItemCardPrices m_prices;
     QList<double> m_rates;
     bool m_readOnly;
+    EditWatch *m_watch = nullptr;  // from the moment the card is shown filled
 
     QLineEdit *m_popis;
     QComboBox *m_rate;

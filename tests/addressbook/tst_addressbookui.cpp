@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxyFactory>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -68,6 +69,8 @@ private slots:
     void searchAndDeleteMarked();
     void contactNeedsSurname();
     void postCodes();
+    void leaveWithoutSaving_data();
+    void leaveWithoutSaving();
 
 private:
     std::unique_ptr<AddressBookFixture> f;
@@ -296,6 +299,44 @@ void TestAddressBookUi::postCodes()
     list.remove();
     QCOMPARE(f->prompter.last(), kRefusalText);
     QCOMPARE(list.table()->rowCount(), 2);
+}
+
+void TestAddressBookUi::leaveWithoutSaving_data()
+{
+    QTest::addColumn<QString>("edit");  // none, typed, contact
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("untouched closes at once") << "none" << false << false << true;
+    QTest::newRow("typed, stay") << "typed" << false << true << false;
+    QTest::newRow("typed, leave") << "typed" << true << true << true;
+    QTest::newRow("note typed, stay") << "note" << false << true << false;
+}
+
+// Esc throws the card's edits away only after asking, as the offer card does.
+void TestAddressBookUi::leaveWithoutSaving()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    AddressCard card(f->session, CardMode::New, 0);
+    QVERIFY(card.prepare());
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    if (edit == "typed") {
+        field(&card, "Nazev")->setFocus();
+        QTest::keyClicks(field(&card, "Nazev"), "Firma");
+    } else if (edit == "note") {
+        auto *note = card.findChild<QPlainTextEdit *>();
+        note->setFocus();
+        QTest::keyClicks(note, "pozn");
+    }
+    f->prompter.answers = {answer};
+    QTest::keyClick(&card, Qt::Key_Escape);
+    QCOMPARE(!f->prompter.messages.isEmpty() && f->prompter.last() == AddressCard::kLeaveUnsavedText, asked);
+    QCOMPARE(card.isVisible(), !closed);
+    QCOMPARE(f->count("SELECT count(*) FROM Adresar"), 0);
 }
 
 QTEST_MAIN(TestAddressBookUi)

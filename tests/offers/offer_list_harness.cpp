@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     const qint64 id = args.value(2, QStringLiteral("1")).toLongLong();
     QWidget *shown = nullptr;
     OfferListWindow list(s);
-    TfrmNabidkaKart card(s);
+    OfferCard card(s);
     QList<offers::OfferItem> items;
     if (what == QLatin1String("list")) {
         list.load();

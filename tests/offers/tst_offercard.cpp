@@ -39,7 +39,7 @@ int acceptDialogs(const std::function<void()> &run)
     return accepted;
 }
 
-QPushButton *okButton(const TfrmNabidkaKart &card)
+QPushButton *okButton(const OfferCard &card)
 {
     for (QPushButton *b : card.findChildren<QPushButton *>())
         if (b->text() == QLatin1String("OK"))
@@ -47,7 +47,7 @@ QPushButton *okButton(const TfrmNabidkaKart &card)
     return nullptr;
 }
 
-void type(const TfrmNabidkaKart &card, const char *field, const QString &text)
+void type(const OfferCard &card, const char *field, const QString &text)
 {
     auto *edit = card.findChild<QLineEdit *>(QLatin1String(field));
     QVERIFY(edit);
@@ -82,7 +82,7 @@ void TestOfferCard::newOfferTakesNextNumber()
     OffersFixture f;
     QVERIFY(f.opened);
     f.session.company.exec(QStringLiteral("UPDATE CisRady SET Cislo = 42 WHERE ModulOzn = 'NB'"));
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::New));
     QCOMPARE(card.findChild<QLineEdit *>("Doklad")->text(), kAutomaticNumberText);
     type(card, "Nadpis", QString());  // an empty heading is stored as "Nabídka"
@@ -104,7 +104,7 @@ void TestOfferCard::editKeepsCreator()
     QVERIFY(f.opened);
     f.session.company.exec(QStringLiteral("UPDATE Nabidky SET VytvorID = 3, Vytvoril = 'Petr Dvořák' WHERE ID = 4"));
     {
-        TfrmNabidkaKart card(f.session);
+        OfferCard card(f.session);
         QVERIFY(card.prepare(CardMode::Edit, 4));
         QVERIFY(lockHeld(lockPath(f.session, kOfferTable, 4)));
         type(card, "Popis", QStringLiteral("Změněný popis"));
@@ -136,7 +136,7 @@ void TestOfferCard::copyStartsAfresh()
         QStringLiteral("INSERT INTO DokumentyNab (CisloNab, Popis, Soubor) VALUES (7, 'Plán', '%sdilena_slozka%plan.pdf')"));
     const int sourceItems = f.value("SELECT count(*) FROM NabPolozky WHERE CisloNab = 7").toInt();
 
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::Copy, 7));
     QVERIFY(!card.isReadOnly());
     card.accept();
@@ -195,7 +195,7 @@ void TestOfferCard::readOnly()
         other = std::make_unique<OtherStation>(lockPath(f.session, kOfferTable, offer));
         QVERIFY(other->ready());
     }
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QCOMPARE(card.prepare(CardMode::Edit, offer), opens);
     QCOMPARE(f.prompter.texts(), messages);
     if (!opens)
@@ -238,7 +238,7 @@ void TestOfferCard::validation()
     OffersFixture f;
     QVERIFY(f.opened);
     const int before = f.count(QStringLiteral("Nabidky"));
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::New));
     f.prompter.answers = answers;
     if (typedNumber)
@@ -260,7 +260,7 @@ void TestOfferCard::missingNumberSeries()
     OffersFixture f;
     QVERIFY(f.opened);
     f.session.company.exec(QStringLiteral("DELETE FROM CisRady"));
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::New));
     // Cancelled: the card stays open, nothing is stored.
     card.accept();
@@ -278,7 +278,7 @@ void TestOfferCard::customerLevelPricesPickedItems()
     OffersFixture f;
     QVERIFY(f.opened);
     f.session.userSettings.hromadneVlozeni = true;
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::New));
     card.setCustomer(1);  // level VO, primary contact Petra Sýkorová
     QCOMPARE(card.offer().header.AdrCislo, 1);
@@ -304,7 +304,7 @@ void TestOfferCard::customerChangeReprices()
     OffersFixture f;
     QVERIFY(f.opened);
     f.session.userSettings.hromadneVlozeni = true;
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::New));
     card.addPicked({5, 1});
     QCOMPARE(card.offer().items[0].CenHladina, QString());
@@ -352,7 +352,7 @@ void TestOfferCard::pickedItems()
     QVERIFY(f.opened);
     f.session.company.exec(QStringLiteral("UPDATE Zasoby SET Chyba = 1 WHERE ID = 8"));
     f.session.userSettings.hromadneVlozeni = bulk;
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::New));
     QCOMPARE(acceptDialogs([&] { card.addPicked(picked); }), cards);
     QCOMPARE(card.offer().items.size(), added);
@@ -365,7 +365,7 @@ void TestOfferCard::defaultTemplate()
     OffersFixture f;
     QVERIFY(f.opened);
     f.session.userSettings.sablona = QStringLiteral("std");
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::New));
     QCOMPARE(card.offer().header.Nadpis, QStringLiteral("Cenová nabídka"));
     QCOMPARE(card.offer().header.DatPlatnosti, QDate::currentDate().addDays(30));
@@ -373,11 +373,11 @@ void TestOfferCard::defaultTemplate()
     QCOMPARE(card.findChild<QLineEdit *>("Nadpis")->text(), QStringLiteral("Cenová nabídka"));
     QVERIFY(f.prompter.messages.isEmpty());
     // A copy keeps the source's texts; a vanished default template is ignored.
-    TfrmNabidkaKart copy(f.session);
+    OfferCard copy(f.session);
     QVERIFY(copy.prepare(CardMode::Copy, 8));
     QCOMPARE(copy.offer().header.Nadpis, QStringLiteral("Nabídka servisu"));
     f.session.userSettings.sablona = QStringLiteral("ZADNA");
-    TfrmNabidkaKart plain(f.session);
+    OfferCard plain(f.session);
     QVERIFY(plain.prepare(CardMode::New));
     QCOMPARE(plain.offer().header.Nadpis, kDefaultHeading);
 }
@@ -388,7 +388,7 @@ void TestOfferCard::templateQuestionOnce()
     QVERIFY(f.opened);
     const OfferTemplate servis = *findTemplate(f.session.company, QStringLiteral("SERVIS"));
     const OfferTemplate empty = *findTemplate(f.session.company, QStringLiteral("PRAZDNA"));
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::Edit, 1));
     // The offer has texts: asked; No keeps them.
     card.applyTemplate(servis);
@@ -400,7 +400,7 @@ void TestOfferCard::templateQuestionOnce()
     QCOMPARE(card.findChild<QLineEdit *>("Nadpis")->text(), QStringLiteral("Nabídka servisu"));
 
     // Empty texts: no question.
-    TfrmNabidkaKart other(f.session);
+    OfferCard other(f.session);
     QVERIFY(other.prepare(CardMode::New));
     other.applyTemplate(empty);
     other.applyTemplate(servis);

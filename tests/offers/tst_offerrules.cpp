@@ -52,6 +52,9 @@ private slots:
     void vatRates();
     void discountForTotal_data();
     void discountForTotal();
+    void wantedTotalStoredDiscount_data();
+    void wantedTotalStoredDiscount();
+    void belowFixedItemsWarning();
     void priceRefresh();
     void priceRefreshOwnLevels();
     void templates();
@@ -171,8 +174,8 @@ void TestOfferRules::discountForTotal_data()
     QTest::newRow("above the total: surcharge") << true << 2400.0 << true << int(WantedTotal::Reached) << -20.0
                                                 << 2400.0;
     QTest::newRow("wanted gross") << true << 2420.0 << false << int(WantedTotal::Reached) << 20.0 << 2000.0;
-    QTest::newRow("below the fixed items: nothing changes")
-        << true << 1200.0 << true << int(WantedTotal::BelowFixedSum) << 5.0 << 2150.0;
+    QTest::newRow("below the fixed items: the discount stays cleared")
+        << true << 1200.0 << true << int(WantedTotal::BelowFixedSum) << 0.0 << 2200.0;
 }
 
 void TestOfferRules::discountForTotal()
@@ -198,6 +201,65 @@ void TestOfferRules::discountForTotal()
     for (OfferItem &i : items)
         i.IgnorHr = true;
     QCOMPARE(offers::discountForTotal(items, wanted, net), WantedTotal::NoVariableSum);
+}
+
+void TestOfferRules::wantedTotalStoredDiscount_data()
+{
+    QTest::addColumn<QList<double>>("prices");
+    QTest::addColumn<QList<int>>("quantities");
+    QTest::addColumn<double>("wanted");
+    QTest::addColumn<bool>("net");
+    QTest::addColumn<double>("discount");
+    QTest::newRow("thirds, net") << QList<double>{333.33, 333.33, 333.34} << QList<int>{1, 1, 1} << 777.77 << true
+                                 << 22.22;
+    QTest::newRow("odd quantities, net") << QList<double>{17.9, 1249.5, 0.35} << QList<int>{7, 3, 41} << 3456.78
+                                         << true << 11.09;
+    QTest::newRow("gross") << QList<double>{99.99, 1234.56} << QList<int>{3, 2} << 2999.99 << false << 10.46;
+    QTest::newRow("surcharge") << QList<double>{12.34, 56.78} << QList<int>{5, 5} << 400.01 << true << -15.74;
+}
+
+// The discount reaching a wanted total is stored at 2 places, and the items are priced with
+// exactly that discount: a later recalculation of any of them changes nothing.
+void TestOfferRules::wantedTotalStoredDiscount()
+{
+    QFETCH(QList<double>, prices);
+    QFETCH(QList<int>, quantities);
+    QFETCH(double, wanted);
+    QFETCH(bool, net);
+    QFETCH(double, discount);
+    QList<OfferItem> items;
+    for (int i = 0; i < prices.size(); ++i) {
+        OfferItem it = item(QStringLiteral("P%1").arg(i), prices[i]);
+        it.PocetMJ = quantities[i];
+        recalculateSilently(it, SilentKind::Price);
+        items << it;
+    }
+    double found = 0;
+    QCOMPARE(offers::discountForTotal(items, wanted, net, &found), WantedTotal::Reached);
+    QCOMPARE(found, discount);
+    const OfferTotals before = computeTotals(items, false, true);
+    for (OfferItem &it : items) {
+        QCOMPARE(it.Sleva, discount);
+        const OfferItem stored = it;
+        recalculateSilently(it, SilentKind::Price);
+        QCOMPARE(it.ProdCenaPo, stored.ProdCenaPo);
+        QCOMPARE(it.PCBDPHPOL, stored.PCBDPHPOL);
+        QCOMPARE(it.PCSDPHPOL, stored.PCSDPHPOL);
+        QCOMPARE(it.ZiskPol, stored.ZiskPol);
+    }
+    const OfferTotals after = computeTotals(items, false, true);
+    QCOMPARE(after.net, before.net);
+    QCOMPARE(after.gross, before.gross);
+    // A few hundredths off the wanted total at most.
+    QVERIFY(qAbs((net ? after.net : after.gross) - wanted) < 0.5);
+}
+
+void TestOfferRules::belowFixedItemsWarning()
+{
+    QVERIFY(wantedTotalMessage(WantedTotal::BelowFixedSum)
+                .endsWith(QStringLiteral("Upozornění: na všech položkách, které měly vstoupit do výpočtu byla "
+                                         "předchozí sleva vynulována.")));
+    QVERIFY(!wantedTotalMessage(WantedTotal::NoVariableSum).contains(QStringLiteral("vynulována")));
 }
 
 void TestOfferRules::priceRefresh()

@@ -89,6 +89,8 @@ bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
 } // namespace
 
+Q_DECLARE_METATYPE(ItemInput)
+
 class TestOfferTotals : public QObject
 {
     Q_OBJECT
@@ -102,6 +104,10 @@ private slots:
     void setCurrentRates();
     void demoOffersReproduceStoredTotals();
     void sumsOverOffers();
+    void vatClassLabel_data();
+    void vatClassLabel();
+    void profitSign_data();
+    void profitSign();
 };
 
 void TestOfferTotals::totals_data()
@@ -299,6 +305,51 @@ void TestOfferTotals::sumsOverOffers()
     QCOMPARE(sums.byState[StateRozpracovana].CelkemBDPH, 101684.0 + 3624);
     QCOMPARE(sums.byState[StateUzavrena].count, 1);
     QCOMPARE(sums.byState[StateBezReakce].count, 0);
+}
+
+void TestOfferTotals::vatClassLabel_data()
+{
+    QTest::addColumn<QList<double>>("rates");
+    QTest::addColumn<QList<double>>("labels");
+    QTest::newRow("odd rate listed first") << QList<double>{21.001, 21} << QList<double>{21};
+    QTest::newRow("odd rate listed last") << QList<double>{21, 21.001} << QList<double>{21};
+    QTest::newRow("only odd rates") << QList<double>{12.004, 20.995} << QList<double>{12, 21};
+    QTest::newRow("half a hundredth rounds up") << QList<double>{14.995, 0} << QList<double>{0, 15};
+}
+
+void TestOfferTotals::vatClassLabel()
+{
+    QFETCH(QList<double>, rates);
+    QFETCH(QList<double>, labels);
+    QList<OfferItem> items;
+    for (double rate : rates)
+        items << ordinary({100, 0, rate, 1, 0, 0});
+    const OfferTotals t = computeTotals(items, false, true);
+    QList<double> shown;
+    for (const VatClass &c : t.vatClasses)
+        shown << c.rate;
+    QCOMPARE(shown, labels);
+}
+
+void TestOfferTotals::profitSign_data()
+{
+    QTest::addColumn<QList<ItemInput>>("items");
+    QTest::addColumn<int>("sign");
+    // 3 × 0,10 sold at cost sums to −1.7e-17 in binary: no loss.
+    QTest::newRow("sold at cost, binary noise") << QList<ItemInput>{{0.1, 0, 21, 3, 0.1, 0}} << 0;
+    QTest::newRow("several at cost") << QList<ItemInput>{{0.1, 0, 21, 7, 0.1, 0}, {0.7, 0, 12, 3, 0.7, 0}} << 0;
+    QTest::newRow("a cent of profit") << QList<ItemInput>{{0.11, 0, 21, 1, 0.1, 0}} << 1;
+    QTest::newRow("a cent of loss") << QList<ItemInput>{{0.09, 0, 21, 1, 0.1, 0}} << -1;
+}
+
+void TestOfferTotals::profitSign()
+{
+    QFETCH(QList<ItemInput>, items);
+    QFETCH(int, sign);
+    QList<OfferItem> offerItems;
+    for (const ItemInput &in : items)
+        offerItems << ordinary(in);
+    QCOMPARE(offers::profitSign(computeTotals(offerItems, false, true).profit), sign);
 }
 
 QTEST_GUILESS_MAIN(TestOfferTotals)

@@ -31,6 +31,8 @@ private slots:
     void filterNarrowsTheList();
     void identifierEditorRoundTrip();
     void itemCardTypedPrices();
+    void itemCardLeaveWithoutSaving_data();
+    void itemCardLeaveWithoutSaving();
 
 private:
     qint64 item(qint64 sheet, qint64 group, const QString &popis, bool chyba = false);
@@ -242,7 +244,7 @@ void TestPriceListWindow::itemCardTypedPrices()
 {
     f->session.company.exec("UPDATE Zasoby SET SazbaDPH = 21, SDPH = 0, Zaok = 1, Prepocitat = 0 WHERE ID = :ID",
                             {{"ID", m_items[0]}});
-    TfrmKartaZasoby card(f->session, *loadPriceItem(f->session.company, m_items[0]), false);
+    ItemCard card(f->session, *loadPriceItem(f->session.company, m_items[0]), false);
     auto *primary = card.findChildren<PercentEdit *>().at(1);  // after the purchase price
     primary->setFocus();
     primary->selectAll();
@@ -259,6 +261,44 @@ void TestPriceListWindow::itemCardTypedPrices()
     QCOMPARE(card.result(), int(QDialog::Accepted));
     QCOMPARE(f->value("SELECT PrCenaSDPH FROM Zasoby WHERE ID = :ID", {{"ID", m_items[0]}}).toDouble(), 121.0);
     QCOMPARE(f->value("SELECT Poznamka FROM Zasoby WHERE ID = :ID", {{"ID", m_items[0]}}).toString(), QString("a\nb"));
+}
+
+void TestPriceListWindow::itemCardLeaveWithoutSaving_data()
+{
+    QTest::addColumn<QString>("edit");  // none, description, price, note
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("untouched closes at once") << "none" << false << false << true;
+    QTest::newRow("description typed, stay") << "description" << false << true << false;
+    QTest::newRow("price typed, leave") << "price" << true << true << true;
+    QTest::newRow("note typed, stay") << "note" << false << true << false;
+}
+
+void TestPriceListWindow::itemCardLeaveWithoutSaving()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    const QString before = f->value("SELECT Popis FROM Zasoby WHERE ID = :ID", {{"ID", m_items[0]}}).toString();
+    ItemCard card(f->session, *loadPriceItem(f->session.company, m_items[0]), false);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QWidget *target = edit == "description" ? static_cast<QWidget *>(card.findChildren<QLineEdit *>().at(0))
+                      : edit == "price"     ? static_cast<QWidget *>(card.findChildren<PercentEdit *>().at(1))
+                      : edit == "note"      ? static_cast<QWidget *>(card.findChild<QPlainTextEdit *>())
+                                            : nullptr;
+    if (target) {
+        target->setFocus();
+        QTest::keyClicks(target, "7");
+    }
+    f->prompter.answers = {answer};
+    const qsizetype messages = f->prompter.messages.size();
+    QTest::keyClick(&card, Qt::Key_Escape);
+    QCOMPARE(f->prompter.messages.size() > messages && f->prompter.last() == ItemCard::kLeaveUnsavedText, asked);
+    QCOMPARE(card.isVisible(), !closed);
+    QCOMPARE(f->value("SELECT Popis FROM Zasoby WHERE ID = :ID", {{"ID", m_items[0]}}).toString(), before);
 }
 
 QTEST_MAIN(TestPriceListWindow)

@@ -1,4 +1,5 @@
 #include "offers/ui/OfferItemCard.h"
+#include "offers/ui/TextLimit.h"
 
 #include "core/Prompter.h"
 #include "core/Session.h"
@@ -90,6 +91,10 @@ void OfferItemCard::build()
 
     // Description of the item.
     m_popis = textEdit(kPopisWidth, form);
+    m_popis->setObjectName(QStringLiteral("Popis"));
+    auto *popisCounter = new QLabel(form);
+    popisCounter->setObjectName(QStringLiteral("PopisCounter"));
+    m_popisLimit = new TextLimit(m_popis, kPopisWidth, popisCounter);
     m_katalog = textEdit(kKatalogWidth, form);
     m_barCode = textEdit(kKatalogWidth, form);
     m_plu = textEdit(kPluWidth, form);
@@ -104,6 +109,7 @@ void OfferItemCard::build()
     auto *texts = new QGroupBox(form);
     auto *textForm = new QFormLayout(texts);
     textForm->addRow(QStringLiteral("Popis položky"), m_popis);
+    textForm->addRow(QString(), popisCounter);
     textForm->addRow(QStringLiteral("Katalog"), m_katalog);
     textForm->addRow(QStringLiteral("Čárový kód"), m_barCode);
     textForm->addRow(QStringLiteral("PLU"), m_plu);
@@ -420,6 +426,12 @@ void OfferItemCard::accept()
 {
     if (m_popis->text().isEmpty()) {
         m_s.prompter.warning(QStringLiteral("Musíte vyplnit popis položky."));
+        m_pages->setCurrentIndex(0);
+        m_popis->setFocus();
+        return;
+    }
+    if (!m_popisLimit->fits()) {
+        m_s.prompter.warning(TextLimit::tooLongText(QStringLiteral("Popis položky"), kPopisWidth));
         m_pages->setCurrentIndex(0);
         m_popis->setFocus();
         return;

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TextLimit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -60,6 +61,7 @@ private:
 
     QStackedWidget *m_pages;
     QLineEdit *m_popis, *m_katalog, *m_barCode, *m_plu, *m_zkratka, *m_mj, *m_identif;
+    TextLimit *m_popisLimit = nullptr;
     QPlainTextEdit *m_poznamka;
     NumberEdit *m_nakCena, *m_prodCena, *m_marze, *m_rabat, *m_sleva, *m_prodCenaPo, *m_ziskMJ, *m_ziskPol, *m_pocet;
     NumberEdit *m_unitNet, *m_unitGross, *m_itemNet, *m_itemGross;

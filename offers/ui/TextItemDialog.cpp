@@ -1,8 +1,10 @@
 #include "offers/ui/TextItemDialog.h"
 
 #include "core/Prompter.h"
+#include "offers/ui/TextLimit.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,7 +21,10 @@ TextItemDialog::TextItemDialog(Prompter &prompter, const OfferItem &item, QWidge
     setWindowTitle(heading ? QStringLiteral("Nadpis položek") : QStringLiteral("Textová položka"));
     m_label = heading ? QStringLiteral("Nadpis") : QStringLiteral("Popis položky");
     m_text = new QLineEdit(item.Popis, this);
-    m_text->setMaxLength(kPopisWidth);
+    m_text->setObjectName(QStringLiteral("Popis"));
+    auto *counter = new QLabel(this);
+    counter->setObjectName(QStringLiteral("PopisCounter"));
+    m_limit = new TextLimit(m_text, kPopisWidth, counter);
     if (heading) {
         QFont f = m_text->font();
         f.setBold(true);
@@ -33,6 +38,7 @@ TextItemDialog::TextItemDialog(Prompter &prompter, const OfferItem &item, QWidge
 
     auto *form = new QFormLayout;
     form->addRow(m_label, m_text);
+    form->addRow(QString(), counter);
     form->addRow(QStringLiteral("Poznámka"), m_note);
     form->addRow(QStringLiteral("Pořadí při tisku"), m_position);
 
@@ -54,6 +60,11 @@ void TextItemDialog::accept()
 {
     if (m_text->text().isEmpty()) {
         m_prompter.warning(QStringLiteral("Zadejte text do kolonky \"%1\".").arg(m_label));
+        m_text->setFocus();
+        return;
+    }
+    if (!m_limit->fits()) {
+        m_prompter.warning(TextLimit::tooLongText(m_label, kPopisWidth));
         m_text->setFocus();
         return;
     }

@@ -7,6 +7,7 @@ class Prompter;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
+class TextLimit;
 
 // "Nadpis položek" (heading item) or "Textová položka" (text item): the text, the note and the
 // position. OK writes the item with every number 0 and every other text empty.
@@ -26,6 +27,7 @@ private:
     offers::OfferItem m_item;
     QString m_label;
     QLineEdit *m_text;
+    TextLimit *m_limit;
     QPlainTextEdit *m_note;
     QSpinBox *m_position;
 };

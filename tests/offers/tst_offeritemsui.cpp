@@ -9,6 +9,7 @@
 #include "offers/ui/OfferTotalsPanel.h"
 #include "offers/ui/PriceCalculatorDialog.h"
 #include "offers/ui/TextItemDialog.h"
+#include "offers/ui/TextLimit.h"
 #include "offers/ui/VatRatesDialog.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTableView>
+#include <QClipboard>
 #include <QtTest>
 
 using namespace offers;
@@ -42,6 +44,8 @@ private slots:
     void itemCardRefusesEmptyDescriptionAndHidesPurchasePrices();
     void priceCalculator();
     void headingDialog();
+    void textItemNeverCut_data();
+    void textItemNeverCut();
     void gridMarkersMarksAndFooter();
     void gridCommandsKeepPositions();
     void gridSortAsksAboutHeadings();
@@ -271,6 +275,66 @@ void TestOfferItemsUi::headingDialog()
     textDialog.accept();
     QVERIFY(!textDialog.item().IgnorHr);
     QCOMPARE(textDialog.item().ProdCena, 0.0);
+}
+
+void TestOfferItemsUi::textItemNeverCut_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<bool>("accepted");
+    const QString a50(50, QLatin1Char('a')), b40(40, QLatin1Char('b')), c60(60, QLatin1Char('c'));
+    QTest::newRow("typing stops at the width") << "" << QString(55, QLatin1Char('a')) << "" << a50
+                                               << "nevejde se: nejvýše 50 znaků" << true;
+    QTest::newRow("typed to the width") << "" << a50 << "" << a50 << "zbývá znaků: 0" << true;
+    QTest::newRow("room left") << "" << "likvidace" << "" << "likvidace" << "zbývá znaků: 41" << true;
+    QTest::newRow("paste that fits") << b40 << "" << "0123456789" << b40 + "0123456789" << "zbývá znaků: 0"
+                                     << true;
+    QTest::newRow("paste that does not fit is refused whole")
+        << b40 << "" << "0123456789AB" << b40 << "nevejde se: nejvýše 50 znaků" << true;
+    QTest::newRow("older longer text shown whole, refused")
+        << c60 << "" << "" << c60 << "o 10 znaků delší, než se uloží" << false;
+}
+
+// A text item's text never loses characters unseen: input stops at the column's width with the
+// remaining count beside it, and a longer text must be shortened before it is kept.
+void TestOfferItemsUi::textItemNeverCut()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    QFETCH(QString, counter);
+    QFETCH(bool, accepted);
+    for (const bool heading : {false, true}) {
+        OfferItem item;
+        item.Textova = !heading;
+        item.Nadpisova = heading;
+        item.Popis = initial;
+        TextItemDialog dialog(f->prompter, item);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("Popis"));
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, typed);
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("PopisCounter"))->text(), counter);
+        dialog.accept();
+        QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        if (accepted)
+            QCOMPARE(dialog.item().Popis, text);
+        else
+            QCOMPARE(f->prompter.last(),
+                     TextLimit::tooLongText(heading ? QStringLiteral("Nadpis") : QStringLiteral("Popis položky"),
+                                            kPopisWidth));
+    }
 }
 
 void TestOfferItemsUi::gridMarkersMarksAndFooter()

@@ -24,6 +24,19 @@ namespace efrprint {
 
 namespace {
 
+// The preview loads what a printed report may show and nothing more (no files named in texts).
+class PreviewBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl &name) override { return embeddedResource(type, name); }
+};
+
+} // namespace
+
+
+namespace {
+
 QString typeText(const QString &type)
 {
     if (type == QLatin1String("double") || type == QLatin1String("decimal"))
@@ -54,7 +67,7 @@ FormEditor::FormEditor(const QString &formPath, const DataSetData &data, QWidget
     m_source = new QPlainTextEdit(this);
     m_source->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_source->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_preview = new QTextBrowser(this);
+    m_preview = new PreviewBrowser(this);
 
     auto *split = new QSplitter(this);
     split->addWidget(m_fields);

@@ -5,15 +5,27 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QBuffer>
+#include <QImageReader>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace efrprint {
 
@@ -101,69 +113,179 @@ QString fieldDate(const QString &text)
     return d.isValid() ? d.toString(QStringLiteral("d.M.yyyy")) : text;
 }
 
+// A picture read under the caps: nothing from devices, pipes or files over the size limit, and no
+// picture whose pixels would exceed the limit when decoded.
+QImage limitedImage(QIODevice &source)
+{
+    QImageReader reader(&source);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > limits::kMaxPicturePixels)
+        return {};
+    return reader.read();
+}
+
+QImage imageFromBytes(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > limits::kMaxPictureBytes)
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return limitedImage(buffer);
+}
+
+// The names a template asks for (first part of a dotted name), so rows carry only those fields.
+struct TemplateScan
+{
+    QSet<QString> names;
+    double work = 0;      // tags rendered, counting every run of every enclosing list
+    double output = 0;    // bytes those tags may produce at most
+    int depth = 0;        // deepest nesting of sections
+    QString fault;        // why the template cannot be filled
+};
+
+// A column's largest value per name (all tables): the output a tag can produce.
+using ValueSizes = QHash<QString, qsizetype>;
+
+void scanTemplate(const QString &tmpl, const QHash<QString, int> &listRows, const ValueSizes &sizes, TemplateScan &scan)
+{
+    QList<double> runs{1};  // runs of the innermost section
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = tmpl.indexOf(QLatin1String("{{"), from);
+        if (open < 0)
+            break;
+        const bool triple = tmpl.mid(open + 2, 1) == QLatin1String("{");
+        const qsizetype close = tmpl.indexOf(triple ? QLatin1String("}}}") : QLatin1String("}}"), open + 2);
+        if (close < 0)
+            break;  // the template parser reports it
+        QString tag = tmpl.mid(open + (triple ? 3 : 2), close - open - (triple ? 3 : 2)).trimmed();
+        from = close + (triple ? 3 : 2);
+        const QChar sigil = tag.isEmpty() ? QChar() : tag.front();
+        if (sigil == QLatin1Char('!'))
+            continue;
+        if (sigil == QLatin1Char('=')) {
+            scan.fault = QStringLiteral("formulář mění oddělovače značek ({{=...=}}), to sestavy nepodporují");
+            return;
+        }
+        if (sigil == QLatin1Char('#') || sigil == QLatin1Char('^') || sigil == QLatin1Char('/') || sigil == QLatin1Char('&')
+            || sigil == QLatin1Char('>'))
+            tag = tag.mid(1).trimmed();
+        const QString name = tag.section(QLatin1Char('.'), 0, 0);
+        scan.names.insert(name);
+        if (sigil == QLatin1Char('/')) {
+            if (runs.size() > 1)
+                runs.removeLast();
+            continue;
+        }
+        scan.work += runs.last();
+        if (sigil == QLatin1Char('#') || sigil == QLatin1Char('^')) {
+            const double rows = sigil == QLatin1Char('#') ? std::max(1, listRows.value(name, 1)) : 1;
+            runs.append(runs.last() * rows);
+            scan.depth = std::max(scan.depth, int(runs.size()) - 1);
+            if (scan.depth > limits::kMaxSectionDepth) {
+                scan.fault = QStringLiteral("formulář vnořuje oddíly {{#...}} hlouběji než do %1 úrovní").arg(limits::kMaxSectionDepth);
+                return;
+            }
+        } else {
+            scan.output += runs.last() * double(sizes.value(name, 16));
+        }
+    }
+}
+
 class DataBuilder
 {
 public:
-    DataBuilder(RenderedReport &out) : m_out(out) {}
+    DataBuilder(RenderedReport &out, const QSet<QString> &names) : m_out(out), m_names(names) {}
 
-    data table(const DataTableData &t)
+    bool table(const DataTableData &t, data &rows, QString *fault)
     {
-        data rows{data::type::list};
+        rows = data{data::type::list};
         for (int i = 0; i < t.rows.size(); ++i) {
             data row{data::type::object};
-            row.set("_i", u8(QString::number(i + 1)));
+            if (m_names.contains(QStringLiteral("_i")))
+                row.set("_i", u8(QString::number(i + 1)));
             for (const DataColumn &c : t.columns)
-                field(row, t, i, c, t.rows[i].value(c.name));
-            rows.push_back(row);
+                if (!field(row, t, i, c, t.rows[i].value(c.name), fault))
+                    return false;
+            rows.push_back(std::move(row));
         }
-        return rows;
+        return true;
     }
 
 private:
-    void field(data &row, const DataTableData &t, int index, const DataColumn &c, const QString &v)
+    bool wanted(const QString &name) const { return m_names.contains(name); }
+
+    void set(data &row, const QString &name, const QString &value)
     {
-        const std::string n = u8(c.name);
+        if (wanted(name))
+            row.set(u8(name), u8(value));
+    }
+    void set(data &row, const QString &name, bool value)
+    {
+        if (wanted(name))
+            row.set(u8(name), data(value));
+    }
+
+    bool field(data &row, const DataTableData &t, int index, const DataColumn &c, const QString &v, QString *fault)
+    {
+        const QString &n = c.name;
         if (c.type == QLatin1String("double") || c.type == QLatin1String("decimal")) {
             const double x = v.toDouble();
-            row.set(n, u8(numberText(x)));
-            row.set(n + "_2", u8(numberText(x, 2)));
-            row.set(n + "_0", u8(numberText(x, 0)));
-            row.set(n + "_nz", data(x != 0));
+            if (wanted(n))
+                set(row, n, numberText(x));
+            if (wanted(n + QLatin1String("_2")))
+                set(row, n + QLatin1String("_2"), numberText(x, 2));
+            if (wanted(n + QLatin1String("_0")))
+                set(row, n + QLatin1String("_0"), numberText(x, 0));
+            set(row, n + QLatin1String("_nz"), x != 0);
         } else if (c.type == QLatin1String("int") || c.type == QLatin1String("short")
                    || c.type == QLatin1String("unsignedShort")) {
             const qlonglong x = v.toLongLong();
-            row.set(n, u8(QString::number(x)));
-            row.set(n + "_nz", data(x != 0));
+            set(row, n, QString::number(x));
+            set(row, n + QLatin1String("_nz"), x != 0);
         } else if (c.type == QLatin1String("boolean")) {
             const bool b = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-            row.set(n, data(b));
-            row.set(n + "_nz", data(b));
+            set(row, n, b);
+            set(row, n + QLatin1String("_nz"), b);
         } else if (c.type == QLatin1String("dateTime")) {
             const QString d = fieldDate(v);
-            row.set(n, u8(d));
-            row.set(n + "_nz", data(!d.isEmpty()));
+            set(row, n, d);
+            set(row, n + QLatin1String("_nz"), !d.isEmpty());
         } else if (c.type == QLatin1String("base64Binary")) {
-            QImage image;
-            if (!v.isEmpty())
-                image.loadFromData(QByteArray::fromBase64(v.toLatin1()));
+            if (!wanted(n) && !wanted(n + QLatin1String("_nz")))
+                return true;
+            const QImage image = v.isEmpty() ? QImage() : imageFromBytes(QByteArray::fromBase64(v.toLatin1()));
             const QString address = image.isNull() ? QString()
                                                    : QStringLiteral("efrprint:/%1/%2/%3").arg(t.name).arg(index).arg(c.name);
             if (!image.isNull())
                 m_out.images.insert(address, image);
-            row.set(n, u8(address));
-            row.set(n + "_nz", data(!address.isEmpty()));
+            set(row, n, address);
+            set(row, n + QLatin1String("_nz"), !address.isEmpty());
         } else {
-            row.set(n, u8(v));
-            row.set(n + "_html", u8(htmlFragment(v)));
-            row.set(n + "_nz", data(!v.trimmed().isEmpty()));
-            if (c.name == QLatin1String("Obrazek")) {
+            set(row, n, v);
+            if (wanted(n + QLatin1String("_html"))) {
+                const QString html = htmlFragment(v);
+                const QString problem = richTextProblem(html);
+                if (!problem.isEmpty()) {
+                    if (fault)
+                        *fault = QStringLiteral("text %1 (tabulka %2, řádek %3) nelze vytisknout: %4")
+                                     .arg(n, t.name).arg(index + 1).arg(problem);
+                    return false;
+                }
+                row.set(u8(n + QLatin1String("_html")), u8(html));
+            }
+            set(row, n + QLatin1String("_nz"), !v.trimmed().isEmpty());
+            if (n == QLatin1String("Obrazek") && (wanted(n + QLatin1String("_img")) || wanted(n + QLatin1String("_img_nz")))) {
                 const QString address = pictureFile(v);
-                row.set(n + "_img", u8(address));
-                row.set(n + "_img_nz", data(!address.isEmpty()));
+                set(row, n + QLatin1String("_img"), address);
+                set(row, n + QLatin1String("_img_nz"), !address.isEmpty());
             }
         }
+        return true;
     }
 
+    // An item picture: a regular file of the picture folder (the program names it), read under the caps.
     QString pictureFile(const QString &path)
     {
         if (path.trimmed().isEmpty())
@@ -171,20 +293,43 @@ private:
         const QString address = QUrl::fromLocalFile(path).toString();
         if (m_out.images.contains(address))
             return address;
-        QImage image;
-        if (!QFileInfo(path).isFile() || !image.load(path))
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() > limits::kMaxPictureBytes)
+            return {};
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QImage image = imageFromBytes(file.read(limits::kMaxPictureBytes + 1));
+        if (image.isNull())
             return {};
         m_out.images.insert(address, image);
         return address;
     }
 
     RenderedReport &m_out;
+    const QSet<QString> &m_names;
 };
+
+std::string htmlEscaped(const std::string &s)
+{
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (const char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
 
 QString fill(const QString &tmpl, const data &root, QString *error)
 {
     mustache m(u8(tmpl));
-    m.set_custom_escape([](const std::string &s) { return u8(QString::fromStdString(s).toHtmlEscaped()); });
+    m.set_custom_escape(htmlEscaped);
     if (!m.is_valid()) {
         if (error)
             *error = QString::fromStdString(m.error_message());
@@ -260,7 +405,7 @@ std::optional<FormTemplate> parseForm(const QString &text, QString *error)
     if (!parseSetup(m.captured(1), form.page, error))
         return std::nullopt;
 
-    static const QRegularExpression marker(QStringLiteral("<!--(style|header|footer|body)-->"));
+    static const QRegularExpression marker(QStringLiteral("<!--(style|title|header|footer|body)-->"));
     const QString rest = text.mid(m.capturedEnd());
     QString *section = &form.body;
     qsizetype from = 0;
@@ -269,13 +414,14 @@ std::optional<FormTemplate> parseForm(const QString &text, QString *error)
         *section += rest.mid(from, s.capturedStart() - from);
         const QString name = s.captured(1);
         section = name == QLatin1String("style")    ? &form.style
+                  : name == QLatin1String("title")  ? &form.title
                   : name == QLatin1String("header") ? &form.header
                   : name == QLatin1String("footer") ? &form.footer
                                                     : &form.body;
         from = s.capturedEnd();
     }
     *section += rest.mid(from);
-    for (QString *s : {&form.style, &form.header, &form.footer, &form.body})
+    for (QString *s : {&form.style, &form.title, &form.header, &form.footer, &form.body})
         *s = s->trimmed();
     return form;
 }
@@ -283,12 +429,17 @@ std::optional<FormTemplate> parseForm(const QString &text, QString *error)
 std::optional<FormTemplate> readForm(const QString &path, QString *error)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = f.exists() ? QStringLiteral("není to soubor") : f.errorString();
         return std::nullopt;
     }
-    return parseForm(QString::fromUtf8(f.readAll()), error);
+    if (f.size() > limits::kMaxFormBytes) {
+        if (error)
+            *error = QStringLiteral("formulář je větší než %1 MiB").arg(limits::kMaxFormBytes >> 20);
+        return std::nullopt;
+    }
+    return parseForm(QString::fromUtf8(f.read(limits::kMaxFormBytes)), error);
 }
 
 QString RenderedReport::withPage(const QString &html, int page, int pages)
@@ -308,15 +459,52 @@ void RenderedReport::prepare(QTextDocument &doc, const QString &html, QPaintDevi
     doc.setHtml(html);
 }
 
-std::optional<RenderedReport> renderReport(const FormTemplate &form, const DataSetData &ds, QString *error)
+std::optional<RenderedReport> renderReport(const FormTemplate &form, const DataSetData &ds, QString *error, bool *dataFault)
 {
+    const auto failed = [&](const QString &text, bool inData) -> std::optional<RenderedReport> {
+        if (error)
+            *error = text;
+        if (dataFault)
+            *dataFault = inData;
+        return std::nullopt;
+    };
+    // The work the form asks for, before any of it is done: a form (or a text in the data) can
+    // otherwise make the runner work for hours or run out of memory.
+    QHash<QString, int> listRows;
+    ValueSizes sizes;
+    for (const DataTableData &t : ds.tables) {
+        listRows.insert(t.name, int(t.rows.size()));
+        for (const auto &row : t.rows)
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                qsizetype &size = sizes[it.key()];
+                size = std::max(size, it.value().size() * 2 + 16);
+            }
+    }
+    TemplateScan scan;
+    for (const QString *section : {&form.title, &form.header, &form.footer, &form.body}) {
+        const QString problem = richTextProblem(*section, limits::kMaxFormNesting, limits::kMaxFormTableNesting);
+        if (!problem.isEmpty())
+            return failed(QStringLiteral("chyba v šabloně: ") + problem, false);
+        scanTemplate(*section, listRows, sizes, scan);
+        if (!scan.fault.isEmpty())
+            return failed(QStringLiteral("chyba v šabloně: ") + scan.fault, false);
+    }
+    if (scan.work > limits::kMaxTemplateWork || scan.output > limits::kMaxOutputBytes)
+        return failed(QStringLiteral("chyba v šabloně: formulář by s těmito daty vyžadoval příliš mnoho práce "
+                                     "(oddíly {{#...}} vnořené do sebe opakují tabulky mnohokrát)"),
+                      false);
+
     RenderedReport out;
     out.page = form.page;
     out.style = form.style;
     data root{data::type::object};
-    DataBuilder builder(out);
+    DataBuilder builder(out, scan.names);
     for (const DataTableData &t : ds.tables) {
-        root.set(u8(t.name), builder.table(t));
+        QString fault;
+        data rows;
+        if (!builder.table(t, rows, &fault))
+            return failed(fault, true);
+        root.set(u8(t.name), rows);
         root.set(u8(t.name) + "_nz", data(!t.rows.isEmpty()));
     }
     root.set("page", u8(kPageToken));
@@ -324,28 +512,302 @@ std::optional<RenderedReport> renderReport(const FormTemplate &form, const DataS
     root.set("dnes", u8(QDate::currentDate().toString(QStringLiteral("d.M.yyyy"))));
 
     const std::pair<const QString *, QString *> sections[] = {
-        {&form.header, &out.header}, {&form.footer, &out.footer}, {&form.body, &out.body}};
+        {&form.title, &out.title}, {&form.header, &out.header}, {&form.footer, &out.footer}, {&form.body, &out.body}};
     for (const auto &[tmpl, html] : sections) {
         QString e;
         *html = fill(*tmpl, root, &e);
-        if (!e.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("chyba v šabloně: ") + e;
-            return std::nullopt;
-        }
+        if (!e.isEmpty())
+            return failed(QStringLiteral("chyba v šabloně: ") + e, false);
     }
+    out.title = QTextDocumentFragment::fromHtml(out.title).toPlainText().simplified();
+    if (out.title.isEmpty())
+        out.title = documentTitle(ds);
     return out;
 }
 
-int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int from, int to, QString *error)
+QString documentTitle(const DataSetData &ds)
 {
-    device.setPageLayout(report.page.pageLayout());
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        if (error)
-            *error = QStringLiteral("tisk nelze zahájit");
-        return 0;
+    // Forms without a title of their own: an offer is named by its heading, number and customer.
+    if (const DataTableData *h = ds.table(QStringLiteral("mtHlavickaNab")); h && !h->rows.isEmpty()) {
+        const QHash<QString, QString> &r = h->rows.first();
+        QString title = (r.value(QStringLiteral("Nadpis")).trimmed() + QLatin1Char(' ') + r.value(QStringLiteral("Doklad")).trimmed()).trimmed();
+        const QString customer = r.value(QStringLiteral("AdrNazev")).trimmed();
+        if (!customer.isEmpty())
+            title += (title.isEmpty() ? QString() : QStringLiteral(" – ")) + customer;
+        return title.simplified();
     }
+    return {};
+}
+
+QString richTextProblem(const QString &html, int maxDepth, int maxTables)
+{
+    if (html.size() > limits::kMaxRichTextChars)
+        return QStringLiteral("text je delší než %1 znaků").arg(limits::kMaxRichTextChars);
+    // Elements that a following element of the same name closes, as HTML parsers do.
+    static const QSet<QString> selfClosingSiblings = {
+        QStringLiteral("p"), QStringLiteral("li"), QStringLiteral("td"), QStringLiteral("th"), QStringLiteral("tr"),
+        QStringLiteral("dt"), QStringLiteral("dd"), QStringLiteral("option")};
+    static const QSet<QString> voidElements = {
+        QStringLiteral("br"), QStringLiteral("img"), QStringLiteral("hr"), QStringLiteral("meta"), QStringLiteral("link"),
+        QStringLiteral("input"), QStringLiteral("col"), QStringLiteral("area"), QStringLiteral("base"),
+        QStringLiteral("param"), QStringLiteral("source"), QStringLiteral("wbr")};
+    QStringList open;
+    int tables = 0;
+    const qsizetype n = html.size();
+    for (qsizetype i = html.indexOf(QLatin1Char('<')); i >= 0 && i < n; i = html.indexOf(QLatin1Char('<'), i + 1)) {
+        if (html.mid(i, 4) == QLatin1String("<!--")) {
+            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+            if (end < 0)
+                break;
+            i = end + 2;
+            continue;
+        }
+        const bool closing = i + 1 < n && html[i + 1] == QLatin1Char('/');
+        qsizetype j = i + (closing ? 2 : 1);
+        const qsizetype nameStart = j;
+        while (j < n && (html[j].isLetterOrNumber() || html[j] == QLatin1Char('-')))
+            ++j;
+        if (j == nameStart)
+            continue;
+        const QString name = html.mid(nameStart, j - nameStart).toLower();
+        // The end of the tag, past quoted attribute values.
+        QChar quote;
+        while (j < n && (quote != QChar() || html[j] != QLatin1Char('>'))) {
+            if (quote == QChar() && (html[j] == QLatin1Char('"') || html[j] == QLatin1Char('\'')))
+                quote = html[j];
+            else if (html[j] == quote)
+                quote = QChar();
+            ++j;
+        }
+        const bool selfClosed = j > 0 && j < n && html[j - 1] == QLatin1Char('/');
+        i = j;
+        if (closing) {
+            const qsizetype at = open.lastIndexOf(name);
+            if (at >= 0) {
+                for (qsizetype k = at; k < open.size(); ++k)
+                    tables -= open[k] == QLatin1String("table");
+                open.resize(at);
+            }
+            continue;
+        }
+        if (voidElements.contains(name) || selfClosed)
+            continue;
+        if (selfClosingSiblings.contains(name) && !open.isEmpty() && open.last() == name)
+            open.removeLast();
+        open.append(name);
+        if (name == QLatin1String("table") && ++tables > maxTables)
+            return QStringLiteral("tabulky jsou vnořeny do sebe hlouběji než do %1 úrovní").arg(maxTables);
+        if (open.size() > maxDepth)
+            return QStringLiteral("prvky textu jsou vnořeny do sebe hlouběji než do %1 úrovní").arg(maxDepth);
+    }
+    return {};
+}
+
+QVariant ReportDocument::loadResource(int type, const QUrl &name) { return embeddedResource(type, name); }
+
+QVariant embeddedResource(int type, const QUrl &name)
+{
+    // Only pictures embedded in the text itself; a text never makes the runner read a file, a
+    // device or a network address.
+    if (type != QTextDocument::ImageResource || name.scheme() != QLatin1String("data"))
+        return {};
+    const QString path = name.path(QUrl::FullyEncoded);
+    const qsizetype comma = path.indexOf(QLatin1Char(','));
+    if (comma < 0 || !path.left(comma).endsWith(QLatin1String(";base64")) || !path.startsWith(QLatin1String("image/")))
+        return {};
+    if (path.size() - comma > limits::kMaxPictureBytes * 4 / 3 + 4)
+        return {};
+    const QImage image = imageFromBytes(QByteArray::fromBase64(QByteArray::fromPercentEncoding(path.mid(comma + 1).toLatin1())));
+    return image.isNull() ? QVariant() : QVariant(image);
+}
+
+namespace {
+
+// The body is laid out once as one long page and cut into pages here, because the text layout's
+// own page breaks cut table rows line by line and cost far more on long reports. A break never
+// falls inside an atom: a line of a top-level paragraph, or a row of a top-level table (a table's
+// header rows stay with its first row; rows joined by a cell that spans them are one atom).
+struct Atom
+{
+    qreal top = 0;
+    qreal bottom = 0;
+    bool breakBefore = false;  // page-break-before: always
+};
+
+// A table whose header rows repeat at the top of every page the table continues on.
+struct TableHead
+{
+    qreal headTop = 0;
+    qreal headBottom = 0;
+    qreal tableBottom = 0;
+    qreal height() const { return headBottom - headTop; }
+};
+
+struct BodyLayout
+{
+    QList<Atom> atoms;
+    QList<TableHead> heads;
+};
+
+void collectTable(QAbstractTextDocumentLayout *layout, QTextTable *table, BodyLayout &out)
+{
+    const int rows = table->rows();
+    const int columns = table->columns();
+    if (rows == 0)
+        return;
+    const qreal inf = std::numeric_limits<qreal>::max();
+    QList<qreal> top(rows, inf), bottom(rows, -inf);
+    QList<int> joinedUntil(rows);  // last row a row is joined with by spanning cells
+    for (int r = 0; r < rows; ++r) {
+        joinedUntil[r] = r;
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            top[r] = std::min(top[r], layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
+            const qreal b = layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom();
+            if (cell.rowSpan() > 1)
+                joinedUntil[r] = std::max(joinedUntil[r], std::min(rows - 1, r + cell.rowSpan() - 1));
+            bottom[std::min(rows - 1, r + cell.rowSpan() - 1)] = std::max(bottom[std::min(rows - 1, r + cell.rowSpan() - 1)], b);
+        }
+    }
+    // Rows without cells of their own take the place where the previous one ends.
+    for (int r = 0; r < rows; ++r) {
+        if (top[r] == inf)
+            top[r] = r > 0 ? bottom[r - 1] : layout->frameBoundingRect(table).top();
+        if (bottom[r] < top[r])
+            bottom[r] = top[r];
+    }
+    // Row borders: halfway between the text of two rows (paddings and borders split evenly).
+    QList<qreal> edge(rows + 1);
+    for (int r = 1; r < rows; ++r)
+        edge[r] = std::max(bottom[r - 1], (bottom[r - 1] + top[r]) / 2);
+    const qreal firstGap = rows > 1 ? std::max<qreal>(0, edge[1] - bottom[0]) : 0;
+    const qreal lastGap = rows > 1 ? std::max<qreal>(0, top[rows - 1] - edge[rows - 1]) : 0;
+    const QRectF frame = layout->frameBoundingRect(table);
+    edge[0] = std::max(frame.top(), top[0] - firstGap);
+    edge[rows] = std::min(std::max(frame.bottom(), bottom[rows - 1]), bottom[rows - 1] + lastGap);
+
+    const int head = std::clamp(table->format().headerRowCount(), 0, rows - 1);
+    if (head > 0)
+        out.heads.append({edge[0], edge[head], edge[rows]});
+    const bool breakBefore = table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    int r = 0;
+    while (r < rows) {
+        int last = r == 0 && head > 0 ? head : r;  // header rows with the first row
+        for (int k = r; k <= last; ++k)
+            last = std::max(last, joinedUntil[k]);
+        out.atoms.append({edge[r], edge[last + 1], r == 0 && breakBefore});
+        r = last + 1;
+    }
+}
+
+void collectFrame(QAbstractTextDocumentLayout *layout, QTextFrame *frame, BodyLayout &out)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *child = it.currentFrame()) {
+            if (auto *table = qobject_cast<QTextTable *>(child))
+                collectTable(layout, table, out);
+            else
+                collectFrame(layout, child, out);
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        const QTextLayout *lines = block.layout();
+        if (!lines)
+            continue;
+        const qreal y = layout->blockBoundingRect(block).top();
+        const bool breakBefore = block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            out.atoms.append({y + line.y(), y + line.y() + line.height(), i == 0 && breakBefore});
+        }
+    }
+}
+
+// The tops of every line of the document: where an atom taller than a page may be cut.
+QList<qreal> lineTops(QTextDocument &doc)
+{
+    QList<qreal> tops;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines)
+            continue;
+        const qreal y = doc.documentLayout()->blockBoundingRect(b).top();
+        for (int i = 0; i < lines->lineCount(); ++i)
+            tops.append(y + lines->lineAt(i).y());
+    }
+    std::sort(tops.begin(), tops.end());
+    return tops;
+}
+
+struct Page
+{
+    qreal top = 0;
+    qreal bottom = 0;
+    const TableHead *head = nullptr;  // header rows repeated above the page's part of the body
+};
+
+QList<Page> paginate(QTextDocument &doc, const BodyLayout &body, qreal pageHeight)
+{
+    constexpr qreal eps = 0.01;
+    const QList<Atom> &atoms = body.atoms;
+    qreal height = doc.documentLayout()->documentSize().height();
+    for (const Atom &a : atoms)
+        height = std::max(height, a.bottom);
+    std::optional<QList<qreal>> tops;
+    QList<Page> pages;
+    qreal pageTop = 0;
+    qsizetype i = 0;
+    while (true) {
+        if (pages.size() > limits::kMaxPages)
+            return {};
+        while (i < atoms.size() && atoms[i].bottom <= pageTop + eps)
+            ++i;
+        if (i == atoms.size() && (pageTop >= height - eps || !pages.isEmpty()))
+            break;
+        const TableHead *head = nullptr;
+        for (const TableHead &h : body.heads)
+            if (pageTop >= h.headBottom - eps && pageTop < h.tableBottom - eps && h.height() < pageHeight / 2)
+                head = &h;
+        const qreal limit = pageTop + pageHeight - (head ? head->height() : 0);
+        qsizetype j = i;
+        while (j < atoms.size() && atoms[j].bottom <= limit + eps && !(j > i && atoms[j].breakBefore))
+            ++j;
+        qreal end, next;
+        if (j == atoms.size()) {
+            end = next = std::min(height, limit);
+            if (end >= height - eps) {
+                pages.append({pageTop, end, head});
+                break;
+            }
+        } else if (j > i) {
+            end = std::clamp(atoms[j].top, atoms[j - 1].bottom, std::max(limit, atoms[j - 1].bottom));
+            next = std::max(end, atoms[j].top);
+        } else {
+            // An atom taller than a page: cut it at the last line that starts on this page.
+            if (!tops)
+                tops = lineTops(doc);
+            auto it = std::upper_bound(tops->begin(), tops->end(), limit);
+            end = it != tops->begin() && *(it - 1) > pageTop + pageHeight / 4 ? *(it - 1) : limit;
+            next = end;
+        }
+        pages.append({pageTop, end, head});
+        pageTop = next;
+    }
+    if (pages.isEmpty())
+        pages.append({0, std::min(height, pageHeight), nullptr});
+    return pages;  // empty only when over the page limit
+}
+
+} // namespace
+
+int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int from, int to, QString *error,
+                PaintTimes *times)
+{
+    QElapsedTimer timer;
+    timer.start();
+    device.setPageLayout(report.page.pageLayout());
     const qreal width = device.width();
     const qreal height = device.height();
     const qreal gap = report.page.gap * device.logicalDpiY() / 25.4;
@@ -354,7 +816,7 @@ int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int fro
     const auto measure = [&](const QString &html) -> qreal {
         if (html.isEmpty())
             return 0;
-        QTextDocument doc;
+        ReportDocument doc;
         report.prepare(doc, RenderedReport::withPage(html, 8, 8), &device);
         doc.setTextWidth(width);
         return doc.size().height() + gap;
@@ -363,10 +825,25 @@ int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int fro
     const qreal footerHeight = measure(report.footer);
     const qreal bodyHeight = std::max<qreal>(height - headerHeight - footerHeight, height / 4);
 
-    QTextDocument body;
+    ReportDocument body;
     report.prepare(body, report.body, &device);
-    body.setPageSize(QSizeF(width, bodyHeight));
-    const int pages = body.pageCount();
+    body.setTextWidth(width);
+    BodyLayout atoms;
+    collectFrame(body.documentLayout(), body.rootFrame(), atoms);
+    const QList<Page> pages = paginate(body, atoms, bodyHeight);
+    if (times)
+        times->layoutMs = timer.restart();
+    if (pages.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("sestava by měla víc než %1 stran").arg(limits::kMaxPages);
+        return 0;
+    }
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        if (error)
+            *error = QStringLiteral("tisk nelze zahájit");
+        return 0;
+    }
 
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
@@ -378,27 +855,37 @@ int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int fro
         doc.documentLayout()->draw(&painter, context);
         painter.restore();
     };
+    // Header and footer are laid out again only when they show the page number.
+    const auto section = [&](const QString &html, std::unique_ptr<ReportDocument> &doc, int page) -> QTextDocument & {
+        if (!doc || html.contains(kPageToken) || html.contains(kPagesToken)) {
+            doc = std::make_unique<ReportDocument>();
+            report.prepare(*doc, RenderedReport::withPage(html, page, int(pages.size())), &device);
+            doc->setTextWidth(width);
+        }
+        return *doc;
+    };
+    std::unique_ptr<ReportDocument> headerDoc, footerDoc;
     const int first = std::max(1, from);
-    const int last = std::min(pages, to);
+    const int last = std::min(int(pages.size()), to);
     for (int p = first; p <= last; ++p) {
         if (p > first)
             device.newPage();
-        if (!report.header.isEmpty()) {
-            QTextDocument doc;
-            report.prepare(doc, RenderedReport::withPage(report.header, p, pages), &device);
-            doc.setTextWidth(width);
-            drawAt(doc, 0, QRectF(0, 0, width, headerHeight));
+        if (!report.header.isEmpty())
+            drawAt(section(report.header, headerDoc, p), 0, QRectF(0, 0, width, headerHeight));
+        const Page &page = pages[p - 1];
+        qreal y = headerHeight;
+        if (page.head) {
+            drawAt(body, y - page.head->headTop, QRectF(0, page.head->headTop, width, page.head->height()));
+            y += page.head->height();
         }
-        drawAt(body, headerHeight - (p - 1) * bodyHeight, QRectF(0, (p - 1) * bodyHeight, width, bodyHeight));
-        if (!report.footer.isEmpty()) {
-            QTextDocument doc;
-            report.prepare(doc, RenderedReport::withPage(report.footer, p, pages), &device);
-            doc.setTextWidth(width);
-            drawAt(doc, height - footerHeight + gap, QRectF(0, 0, width, footerHeight));
-        }
+        drawAt(body, y - page.top, QRectF(0, page.top, width, page.bottom - page.top));
+        if (!report.footer.isEmpty())
+            drawAt(section(report.footer, footerDoc, p), height - footerHeight + gap, QRectF(0, 0, width, footerHeight));
     }
     painter.end();
-    return pages;
+    if (times)
+        times->paintMs = timer.elapsed();
+    return int(pages.size());
 }
 
 } // namespace efrprint

@@ -4,7 +4,8 @@
 // PageRangeFrom, PageRangeTo, PageCopies, ExportFileName) and renders the form with the report
 // data: PRINT to a printer, PREVIEW in a preview window, PDFEXPORT to a PDF file without any
 // window, EDIT in the form editor. Without a display a PDF export runs on the offscreen platform.
-// Exit code 0 on success, 1 when the run failed (the reason is shown or written to stderr).
+// Exit code 0 on success, 1 when the run failed: the reason goes to stderr, and is shown in a
+// message box too unless the caller reports it (EFRPRINT_CALLER_REPORTS=1, set by the program).
 
 #include "core/QtTranslations.h"
 #include "efrprint/DataSetReader.h"
@@ -13,6 +14,7 @@
 #include "output/RunnerCommandLine.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -32,12 +34,13 @@ bool hasWindows() { return QGuiApplication::platformName() != QLatin1String("off
 
 int fail(const QString &text)
 {
-    if (qApp && hasWindows())
+    std::fprintf(stderr, "efrprint: %s\n", qUtf8Printable(text));
+    std::fflush(stderr);
+    if (qApp && hasWindows() && qEnvironmentVariableIntValue("EFRPRINT_CALLER_REPORTS") != 1)
         QMessageBox::critical(nullptr, kTitle, text);
-    else
-        std::fprintf(stderr, "efrprint: %s\n", qUtf8Printable(text));
     return 1;
 }
+
 
 struct Info
 {
@@ -62,6 +65,11 @@ std::optional<Info> infoOf(const DataSetData &system)
     return i;
 }
 
+QString titleOf(const RenderedReport &report, const Info &info)
+{
+    return report.title.isEmpty() ? QFileInfo(info.form).completeBaseName() : report.title;
+}
+
 int exportPdf(const RenderedReport &report, const Info &info)
 {
     if (info.exportFile.isEmpty())
@@ -71,9 +79,11 @@ int exportPdf(const RenderedReport &report, const Info &info)
         QPdfWriter writer(info.exportFile);
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Kvindal"));
-        writer.setTitle(QFileInfo(info.form).completeBaseName());
-        if (paintReport(report, writer, info.from, info.to, &error) == 0)
+        writer.setTitle(titleOf(report, info));
+        if (paintReport(report, writer, info.from, info.to, &error) == 0) {
+            QFile::remove(info.exportFile);
             return fail(QStringLiteral("Soubor ") + info.exportFile + QStringLiteral(" nelze vytvořit: ") + error);
+        }
     }
     if (!QFileInfo(info.exportFile).isFile() || QFileInfo(info.exportFile).size() == 0)
         return fail(QStringLiteral("Soubor ") + info.exportFile + QStringLiteral(" nelze vytvořit."));
@@ -89,7 +99,7 @@ int print(const RenderedReport &report, const Info &info)
         return fail(info.printer.isEmpty() ? QStringLiteral("Není k dispozici žádná tiskárna.")
                                            : QStringLiteral("Tiskárna ") + info.printer + QStringLiteral(" není k dispozici."));
     printer.setCopyCount(info.copies);
-    printer.setDocName(QFileInfo(info.form).completeBaseName());
+    printer.setDocName(titleOf(report, info));
     QString error;
     if (paintReport(report, printer, info.from, info.to, &error) == 0)
         return fail(QStringLiteral("Při tisku došlo k chybě: ") + error);
@@ -105,7 +115,8 @@ int preview(const RenderedReport &report, const Info &info)
         printer.setPrinterName(info.printer);
     printer.setPageLayout(report.page.pageLayout());
     QPrintPreviewDialog dialog(&printer);
-    dialog.setWindowTitle(QStringLiteral("Náhled - ") + QFileInfo(info.form).completeBaseName());
+    printer.setDocName(titleOf(report, info));
+    dialog.setWindowTitle(titleOf(report, info));
     dialog.resize(1000, 900);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&](QPrinter *p) { paintReport(report, *p, 1, 9999, nullptr); });
@@ -159,9 +170,11 @@ int main(int argc, char *argv[])
     const std::optional<FormTemplate> form = readForm(info->form, &error);
     if (!form)
         return fail(QStringLiteral("Formulářový soubor ") + info->form + QStringLiteral(" nelze načíst: ") + error);
-    const std::optional<RenderedReport> report = renderReport(*form, *data, &error);
+    bool dataFault = false;
+    const std::optional<RenderedReport> report = renderReport(*form, *data, &error, &dataFault);
     if (!report)
-        return fail(QStringLiteral("Formulářový soubor ") + info->form + QStringLiteral(" nelze použít: ") + error);
+        return fail(dataFault ? QStringLiteral("Sestavu nelze vytvořit, ") + error + QLatin1Char('.')
+                              : QStringLiteral("Formulářový soubor ") + info->form + QStringLiteral(" nelze použít: ") + error);
 
     if (info->operation == QLatin1String("PDFEXPORT"))
         return exportPdf(*report, *info);

@@ -40,6 +40,10 @@ private slots:
     void picturesAreEmbedded_data();
     void picturesAreEmbedded();
     void longOfferRepeatsTheTableHeader();
+    void tableRowsNeverSplit_data();
+    void tableRowsNeverSplit();
+    void documentTitle_data();
+    void documentTitle();
     void unreadableFormIsReported_data();
     void unreadableFormIsReported();
 
@@ -414,6 +418,76 @@ void TestPrinting::longOfferRepeatsTheTableHeader()
             QVERIFY2(pageTexts[p].contains(QStringLiteral("Množství")), qPrintable(QString::number(p + 1)));
     }
     QVERIFY(pdfText(pdf).contains(QStringLiteral("Položka číslo 309")));
+}
+
+void TestPrinting::tableRowsNeverSplit_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("without item prices") << "_NABKPC";
+    QTest::newRow("standard") << "_NABKSP";
+    QTest::newRow("without prices and notes") << "_NABKC";
+}
+
+void TestPrinting::tableRowsNeverSplit()
+{
+    // Items of two lines (description, catalogue code below it) and some of several, so that page
+    // ends fall at every height of a row.
+    QFETCH(QString, form);
+    QSqlQuery q = s().company.prepare(QStringLiteral(
+        "INSERT INTO NabPolozky (CisloNab, Poradi, Popis, Katalog, Poznamka, MJ, SazbaDPH, PocetMJ, ProdCena, PCBDPHMJ, "
+        "PCSDPHMJ, PCBDPHPOL, PCSDPHPOL, VyseDPHPol, Sleva, Nadpisova, Textova, Nakladova) "
+        "VALUES (8, :Poradi, :Popis, :Katalog, :Poznamka, 'ks', 21, 1, 100, 100, 121, 100, 121, 21, 0, 0, 0, 0)"));
+    for (int i = 100; i < 260; ++i) {
+        q.bindValue(QStringLiteral(":Poradi"), i);
+        q.bindValue(QStringLiteral(":Popis"), QStringLiteral("Položka číslo %1%2").arg(i).arg(i % 7 == 0 ? QStringLiteral(" s dlouhým popisem, který se do sloupce nevejde na jeden řádek a zalomí se") : QString()));
+        q.bindValue(QStringLiteral(":Katalog"), QStringLiteral("KAT-%1").arg(i));
+        q.bindValue(QStringLiteral(":Poznamka"), i % 11 == 0 ? QStringLiteral("Poznámka %1").arg(i) : QString());
+        QVERIFY(s().company.execPrepared(q));
+    }
+    const QString pdf = f->t.folders.root() + QStringLiteral("/radky.pdf");
+    QVERIFY(exportOfferPdf(s(), 8, pdf, form));
+    const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QVERIFY(pages.size() >= 4);
+    static const QRegularExpression item(QStringLiteral("Položka číslo (\\d+)"));
+    int seen = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        for (auto it = item.globalMatch(pages[p]); it.hasNext();) {
+            const QString n = it.next().captured(1);
+            ++seen;
+            const QRegularExpression code(QStringLiteral("\\bKAT-%1\\b").arg(n));
+            QVERIFY2(code.match(pages[p]).hasMatch(), qPrintable(QStringLiteral("item %1 and its code are on different pages (page %2)").arg(n).arg(p + 1)));
+        }
+        // Every page the table continues on starts with its header.
+        if (p > 0 && item.match(pages[p]).hasMatch())
+            QVERIFY2(pages[p].contains(QStringLiteral("Popis")), qPrintable(QString::number(p + 1)));
+    }
+    QCOMPARE(seen, 160);
+}
+
+void TestPrinting::documentTitle_data()
+{
+    QTest::addColumn<qint64>("offer");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("standard") << qint64(1) << "_NABKSP" << "Cenová nabídka NB00001 – Stavby Hrubeš & Kolář s.r.o.";
+    QTest::newRow("without item prices") << qint64(8) << "_NABKPC" << "Nabídka servisu NB00008 – Jaroslav Klimeš";
+}
+
+void TestPrinting::documentTitle()
+{
+    // The PDF is named by the document, not by the form's file.
+    QFETCH(qint64, offer);
+    QFETCH(QString, form);
+    QFETCH(QString, title);
+    const QString pdf = f->t.folders.root() + QStringLiteral("/nazev.pdf");
+    QVERIFY(exportOfferPdf(s(), offer, pdf, form));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Title:\\s+(.*)")).match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    QCOMPARE(m.captured(1).trimmed(), title);
 }
 
 void TestPrinting::unreadableFormIsReported_data()

@@ -46,6 +46,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -95,7 +96,7 @@ OfferCard::OfferCard(Session &s, QWidget *parent) : QDialog(parent), m_s(s)
     m_offer = newOffer(s);
     build();
     const QRect screenArea = screen()->availableGeometry();  // fits a 1366×768 laptop screen too
-    resize(qMin(1200, screenArea.width()), qMin(860, screenArea.height() - 40));
+    resize(qMin(1200, screenArea.width() - 16), qMin(860, screenArea.height() - 40));
     applyWindowGeometry(this, s.windowGeometry[size_t(AppWindow::OfferCard)]);
 }
 
@@ -166,13 +167,29 @@ void OfferCard::build()
     itemBar->addStretch();
     m_totals = new OfferTotalsPanel(this);
 
+    // The items get the room: the heading sums and totals below start as tall as the totals and
+    // grow only when the user drags the splitter; the totals never leave the window.
+    auto *itemsArea = new QWidget(this);
+    auto *itemsLayout = new QVBoxLayout(itemsArea);
+    itemsLayout->setContentsMargins(0, 0, 0, 0);
+    itemsLayout->setSpacing(2);
+    itemsLayout->addWidget(m_items, 1);
+    itemsLayout->addLayout(itemBar);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(itemsArea);
+    m_splitter->addWidget(m_totals);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
+    tools->setSpacing(4);
     layout->addLayout(tools);
     layout->addWidget(m_tabs);
     layout->addWidget(buildLevelStrip());
-    layout->addWidget(m_items, 1);
-    layout->addLayout(itemBar);
-    layout->addWidget(m_totals);
+    layout->addWidget(m_splitter, 1);
 
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this, [this] {
         if (togglePurchasePrices(m_s))
@@ -210,7 +227,13 @@ QWidget *OfferCard::buildHeaderPage()
     auto *stateRow = new QHBoxLayout;
     stateRow->addWidget(m_stav, 1);
     stateRow->addWidget(m_stavMarker);
+    // Long state texts and pick lists must not widen the header beyond a small screen.
+    for (QComboBox *c : {m_stav, m_platba, m_doprava}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(14);
+    }
     auto *main = new QFormLayout;
+    main->setVerticalSpacing(3);
     main->addRow(QStringLiteral("Číslo dokladu"), numberRow);
     main->addRow(QStringLiteral("Interní popis"), m_popis);
     main->addRow(QStringLiteral("Způsob platby"), m_platba);
@@ -225,6 +248,8 @@ QWidget *OfferCard::buildHeaderPage()
     m_platnost->setObjectName(QStringLiteral("DatPlatnosti"));
     m_vyrizeni->setObjectName(QStringLiteral("DatVyrizeni"));
     auto *dateForm = new QFormLayout(dates);
+    dateForm->setVerticalSpacing(3);
+    dateForm->setContentsMargins(6, 4, 6, 4);
     dateForm->addRow(QStringLiteral("Vystavení"), m_vystaveni);
     dateForm->addRow(QStringLiteral("Platnost do"), m_platnost);
     dateForm->addRow(QStringLiteral("Vyřízení (zamítnutí)"), m_vyrizeni);
@@ -247,7 +272,15 @@ QWidget *OfferCard::buildHeaderPage()
             &OfferCard::chooseCustomer);
     connect(m_customerShow, &QToolButton::clicked, this,
             [this] { showCompanyDetail(m_s, m_offer.header.AdrCislo, this); });
+    // The customer stays readable on a small screen: the name and the numbers keep their width.
+    const QFontMetrics metrics(m_adrNazev->font());
+    m_adrNazev->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("Stavby Hrubeš & Kolář s.r.o.")) + 12);
+    m_adrICO->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("00000000")) + 14);
+    m_adrDIC->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("CZ0000000000")) + 14);
+    m_adrPsc->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("000 00")) + 14);
     auto *customerGrid = new QGridLayout(customer);
+    customerGrid->setVerticalSpacing(3);
+    customerGrid->setContentsMargins(6, 4, 6, 4);
     customerGrid->addWidget(new QLabel(QStringLiteral("Název firmy"), customer), 0, 0);
     customerGrid->addWidget(m_adrNazev, 0, 1, 1, 3);
     customerGrid->addWidget(m_customerButton, 0, 4);
@@ -265,8 +298,9 @@ QWidget *OfferCard::buildHeaderPage()
     customerGrid->addWidget(m_adrDIC, 4, 3);
 
     auto *layout = new QHBoxLayout(page);
+    layout->setContentsMargins(6, 4, 6, 4);
     layout->addLayout(main, 3);
-    layout->addWidget(dates, 2, Qt::AlignTop);
+    layout->addWidget(dates, 0, Qt::AlignTop);
     layout->addWidget(customer, 4);
 
     for (QLineEdit *e : {m_doklad, m_popis, m_nadpis, m_adrNazev, m_adrUlice, m_adrPsc, m_adrMisto, m_adrKontakt,
@@ -806,16 +840,17 @@ void OfferCard::pickFromPriceList()
         const std::optional<QList<qint64>> picked = startedWithMarks ? m_picker->takeMarked() : m_picker->pick(this);
         if (!picked || picked->isEmpty())
             break;
-        addPicked(*picked);
+        addPicked(*picked, m_picker->lastPickMarked());
         if (startedWithMarks)
             break;
     }
     m_items->grid()->setFocus();
 }
 
-void OfferCard::addPicked(const QList<qint64> &ids)
+void OfferCard::addPicked(const QList<qint64> &ids, bool marked)
 {
-    const bool silent = m_s.userSettings.hromadneVlozeni && ids.size() > 1;
+    // Marked items go in without their cards under the bulk setting, one marked item as well.
+    const bool silent = m_s.userSettings.hromadneVlozeni && marked;
     for (qsizetype i = ids.size() - 1; i >= 0; --i) {
         // The window checked the item it made current (the last one); the others are checked here.
         if (!silent && i < ids.size() - 1) {

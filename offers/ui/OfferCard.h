@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
@@ -62,7 +63,7 @@ public:
     void pickFromPriceList();
     // Adds the picked price-list items, the last one first: with the item card, or silently
     // with quantity 1 when the bulk setting is on and several were picked.
-    void addPicked(const QList<qint64> &ids);
+    void addPicked(const QList<qint64> &ids, bool marked);
     void showBreakdown();
     void editVatRates();
     void showHistory();
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<PriceListPicker> m_picker;
 
     QTabWidget *m_tabs;
+    QSplitter *m_splitter;
     QLineEdit *m_doklad, *m_popis, *m_nadpis;
     QToolButton *m_clearNumber;
     QComboBox *m_platba, *m_doprava, *m_stav;

@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "core/layouts/ui/GridFooter.h"
 #include "core/layouts/ui/GridLayoutBinder.h"
+#include "core/ui/FrozenColumns.h"
 #include "offers/ItemList.h"
 #include "offers/OfferTotals.h"
 #include "offers/PriceListSource.h"
@@ -51,6 +52,13 @@ OfferItemsView::OfferItemsView(Session &s, Offer &offer, QWidget *parent)
     m_grid->setWordWrap(false);
     m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_binder = std::make_unique<GridLayoutBinder>(s, m_grid, Grid::OfferItems, m_model);
+    // The markers and the description stay when the grid is scrolled to the right (the
+    // description only while it stands right after the markers).
+    m_frozen = new FrozenColumns(m_grid, [this] {
+        const int fixed = int(gridCatalogue(Grid::OfferItems).fixed.size());
+        const int next = m_grid->horizontalHeader()->logicalIndex(fixed);
+        return fixed + (next >= 0 && m_binder->fieldOf(next) == QLatin1String("Popis") ? 1 : 0);
+    });
     auto *gridLayout = new QVBoxLayout(gridPage);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
@@ -121,17 +129,19 @@ OfferItemsView::OfferItemsView(Session &s, Offer &offer, QWidget *parent)
     command(Command::UnlockAll, QStringLiteral("Zrušit zámek na položkách"), {}, false,
             [this] { lock(false, true); });
 
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QMenu menu(this);
-        menu.addAction(action(Command::MarkAll));
-        menu.addAction(action(Command::UnmarkAll));
-        menu.addSeparator();
-        menu.addAction(action(Command::Lock));
-        menu.addAction(action(Command::Unlock));
-        menu.exec(m_grid->viewport()->mapToGlobal(pos));
-    });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { editItem(); });
+    for (QTableView *view : {m_grid, m_frozen->frozenView()}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &pos) {
+            QMenu menu(this);
+            menu.addAction(action(Command::MarkAll));
+            menu.addAction(action(Command::UnmarkAll));
+            menu.addSeparator();
+            menu.addAction(action(Command::Lock));
+            menu.addAction(action(Command::Unlock));
+            menu.exec(view->viewport()->mapToGlobal(pos));
+        });
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { editItem(); });
+    }
     connect(m_binder.get(), &GridLayoutBinder::sortRequested, this, &OfferItemsView::sortBy);
     connect(m_sumMarked, &QCheckBox::toggled, this, [this](bool on) {
         m_s.userSettings.soucetOznRozpis = on;
@@ -140,6 +150,7 @@ OfferItemsView::OfferItemsView(Session &s, Offer &offer, QWidget *parent)
     connect(m_search, &QLineEdit::textEdited, this, &OfferItemsView::search);
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
+    m_frozen->frozenView()->viewport()->installEventFilter(this);
     m_search->installEventFilter(this);
     refresh(0);
 }
@@ -363,10 +374,12 @@ bool OfferItemsView::eventFilter(QObject *watched, QEvent *event)
             startSearch(text);
             return true;
         }
-    } else if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+    } else if ((watched == m_grid->viewport() || watched == m_frozen->frozenView()->viewport())
+               && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->modifiers() & Qt::ControlModifier) {
-            toggleMark(m_grid->indexAt(mouse->position().toPoint()).row());
+            const auto *view = static_cast<QTableView *>(static_cast<QWidget *>(watched)->parentWidget());
+            toggleMark(view->indexAt(mouse->position().toPoint()).row());
             return false;
         }
     } else if (watched == m_search && event->type() == QEvent::KeyPress) {

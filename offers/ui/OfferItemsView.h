@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+class FrozenColumns;
 class GridFooter;
 class GridLayoutBinder;
 class OfferItemsModel;
@@ -57,6 +58,8 @@ public:
     void purchasePricesChanged();
 
     QTableView *grid() const { return m_grid; }
+    // The markers and the description, kept in place over the grid's left edge.
+    FrozenColumns *frozenColumns() const { return m_frozen; }
     GridFooter *footer() const;
 
 signals:
@@ -93,6 +96,7 @@ private:
     OfferItemCard::IdentifierEditor m_identifierEditor;
     OfferItemsModel *m_model;
     QTableView *m_grid;
+    FrozenColumns *m_frozen;
     std::unique_ptr<GridLayoutBinder> m_binder;
     QStackedWidget *m_stack;
     QLabel *m_marked;

@@ -6,6 +6,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/history/ui/HistoryViewer.h"
+#include "core/DateFormat.h"
 #include "core/layouts/ui/GridLayoutBinder.h"
 #include "core/settings/ui/WindowGeometry.h"
 #include "core/users/Users.h"
@@ -46,6 +47,12 @@ OfferListWindow::OfferListWindow(Session &s, const OfferListHooks &hooks, QWidge
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_binder = std::make_unique<GridLayoutBinder>(s, m_view, Grid::OfferList, m_model);
     connect(m_binder.get(), &GridLayoutBinder::sortRequested, this, [this] { reload(currentId()); });
+    // Expired offers are shown in bold: their dates must fit whole in bold too.
+    QFont bold = m_view->font();
+    bold.setBold(true);
+    const int dateWidth = QFontMetrics(bold).horizontalAdvance(QDate(2000, 12, 28).toString(shortDatePattern())) + 14;
+    for (const char *field : {"DatVystaveni", "DatPlatnosti"})
+        m_binder->setMinimumDefaultWidth(QString::fromLatin1(field), dateWidth);
     connect(m_view, &QTableView::activated, this, [this] { openCard(CardMode::Edit); });
     auto *search = new GridSearch(
         m_view,

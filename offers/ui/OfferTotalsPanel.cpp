@@ -28,8 +28,10 @@ QString amount(double v) { return numberText(v, 2, 2); }
 OfferTotalsPanel::OfferTotalsPanel(QWidget *parent) : QWidget(parent)
 {
     auto *totals = new QWidget(this);
+    m_totals = totals;
     auto *grid = new QGridLayout(totals);
     grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2);
     int row = 0;
     for (const QString &caption : {kNet, kPurchase, kProfit, kGross}) {
         m_captions[caption] = new QLabel(caption, totals);
@@ -46,6 +48,8 @@ OfferTotalsPanel::OfferTotalsPanel(QWidget *parent) : QWidget(parent)
     // "Před slevou" and "Výše slevy", each without and with VAT.
     m_discount = new QGroupBox(this);
     auto *discount = new QGridLayout(m_discount);
+    discount->setContentsMargins(6, 2, 6, 2);
+    discount->setVerticalSpacing(2);
     discount->addWidget(new QLabel(QStringLiteral("bez DPH"), m_discount), 0, 1, Qt::AlignRight);
     discount->addWidget(new QLabel(QStringLiteral("s DPH"), m_discount), 0, 2, Qt::AlignRight);
     const QString lines[2][3] = {{QStringLiteral("Před slevou"), kBeforeNet, kBeforeGross},
@@ -68,7 +72,8 @@ OfferTotalsPanel::OfferTotalsPanel(QWidget *parent) : QWidget(parent)
     m_headings->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_headings->verticalHeader()->setDefaultSectionSize(m_headings->fontMetrics().height() + 6);
 
-    m_headings->setMaximumHeight(140);
+    m_headings->setMinimumHeight(m_headings->horizontalHeader()->sizeHint().height()
+                                 + m_headings->verticalHeader()->defaultSectionSize() + 2 * m_headings->frameWidth());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_headings, 1);
@@ -116,6 +121,26 @@ void OfferTotalsPanel::setTotals(const OfferTotals &t, const QString &currency, 
     }
     m_headings->setColumnHidden(1, !showPurchasePrices);
     m_headings->setColumnHidden(4, !showPurchasePrices);
+    updateGeometry();
+}
+
+QSize OfferTotalsPanel::sizeHint() const
+{
+    QSize size = QWidget::sizeHint();
+    size.setHeight(minimumSizeHint().height());
+    return size;
+}
+
+QSize OfferTotalsPanel::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    int height = m_totals->sizeHint().height();
+    if (!m_discount->isHidden())
+        height = qMax(height, m_discount->sizeHint().height());
+    if (!m_headings->isHidden())
+        height = qMax(height, m_headings->minimumHeight());
+    size.setHeight(height);
+    return size;
 }
 
 QString OfferTotalsPanel::valueText(const QString &caption) const

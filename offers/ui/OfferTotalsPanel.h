@@ -20,11 +20,16 @@ public:
 
     QString valueText(const QString &caption) const;  // the shown amount beside a caption
 
+    // As tall as the totals: the heading sums beside them grow only when the card gives room.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 private:
     QLabel *addRow(const QString &caption, int row);
 
     QHash<QString, QLabel *> m_values;
     QHash<QString, QLabel *> m_captions;
+    QWidget *m_totals;
     QWidget *m_discount;
     QTableWidget *m_headings;
 };

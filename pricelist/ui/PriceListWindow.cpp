@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -222,7 +223,18 @@ PriceListWindow::PriceListWindow(Session &s, Mode mode, QWidget *parent)
     m_splitter->addWidget(m_groupPanel);
     m_splitter->addWidget(itemPanel);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({s.userSettings.cenikSirkaSkupin, 800});
+    // Until the user sets a width of their own, the group list shows both its columns whole.
+    int groupWidth = s.userSettings.cenikSirkaSkupin;
+    if (groupWidth == UserSettings{}.cenikSirkaSkupin) {
+        const QHeaderView *header = m_groupView->horizontalHeader();
+        int columns = 0;
+        for (int i = 0; i < header->count(); ++i)
+            if (!header->isSectionHidden(i))
+                columns += header->sectionSize(i);
+        groupWidth = qMax(groupWidth, columns + m_groupView->verticalHeader()->sizeHint().width()
+                                          + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * m_groupView->frameWidth() + 2);
+    }
+    m_splitter->setSizes({groupWidth, 800});
 
     // Typing in a list searches it (the search filters run before this window's own filter).
     new GridSearch(m_itemView, [this](const QString &text) { setCurrentItemRow(m_itemModel->findPrefix(text)); }, kSearchHint);
@@ -701,6 +713,7 @@ void PriceListWindow::pick()
         return;
     }
     m_picked = marked.isEmpty() ? QList<qint64>{currentItemId()} : marked;
+    m_pickedMarked = !marked.isEmpty();
     accept();
 }
 
@@ -771,6 +784,8 @@ std::optional<QList<qint64>> PriceListPicker::pick(QWidget *parent)
     m_window->itemModel()->clearMarks();
     return m_window->picked();
 }
+
+bool PriceListPicker::lastPickMarked() const { return m_window && m_window->pickedMarked(); }
 
 bool PriceListPicker::hasMarks() const { return m_window && !m_window->itemModel()->marks().isEmpty(); }
 

@@ -38,6 +38,8 @@ public:
     bool load();
     // Pick mode, after OK: the marked items in the list's order, or the current item.
     QList<qint64> picked() const { return m_picked; }
+    // Whether the last pick took the marked items (even a single one) rather than the current item.
+    bool pickedMarked() const { return m_pickedMarked; }
 
     pricelist::ItemListModel *itemModel() const { return m_itemModel; }
     pricelist::GroupListModel *groupModel() const { return m_groupModel; }
@@ -106,6 +108,7 @@ private:
     pricelist::ItemFilter m_filter;
     QList<pricelist::Sheet> m_sheets;
     QList<qint64> m_picked;
+    bool m_pickedMarked = false;
     stamps::StampWatch m_itemStamp;
     stamps::StampWatch m_groupStamp;
 
@@ -144,6 +147,8 @@ public:
     bool hasMarks() const;
     // OK without showing the window: the marked items, after the same check as OK.
     std::optional<QList<qint64>> takeMarked();
+    // Whether the last pick or take gave marked items (even a single one).
+    bool lastPickMarked() const;
 
 private:
     Session &m_s;

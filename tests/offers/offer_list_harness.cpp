@@ -2,6 +2,7 @@
 // company, for trying them by hand: offer_list_harness [list|card ID|new|filter|sums|template|
 // breakdown ID|bulk]. With KVINDAL_GRAB=file.png it saves a picture of the window and ends.
 #include "TestSupport.h"
+#include "core/QtTranslations.h"
 #include "core/Session.h"
 #include "core/settings/Settings.h"
 #include "core/ui/GuiPrompter.h"
@@ -23,6 +24,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    installQtTranslations(app);
     TestFolders folders;
     GuiPrompter prompter;
     WorkingWindow progress;

@@ -285,7 +285,7 @@ void TestOfferCard::customerLevelPricesPickedItems()
     QCOMPARE(card.offer().header.AdrKontakt, QStringLiteral("Sýkorová Petra"));
     QCOMPARE(card.shownLevel(), QStringLiteral("VO"));
     // Several picked items with the bulk setting: silently, quantity 1, at the level.
-    QCOMPARE(acceptDialogs([&] { card.addPicked({5, 6}); }), 0);
+    QCOMPARE(acceptDialogs([&] { card.addPicked({5, 6}, true); }), 0);
     QCOMPARE(card.offer().items.size(), 2);
     for (const OfferItem &item : card.offer().items) {
         const std::optional<PriceListRow> row = readPriceListRow(f.session.company, item.CisloKarty);
@@ -306,7 +306,7 @@ void TestOfferCard::customerChangeReprices()
     f.session.userSettings.hromadneVlozeni = true;
     OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::New));
-    card.addPicked({5, 1});
+    card.addPicked({5, 1}, true);
     QCOMPARE(card.offer().items[0].CenHladina, QString());
     f.prompter.answers = {true};
     card.setCustomer(1);
@@ -332,20 +332,23 @@ void TestOfferCard::pickedItems_data()
 {
     QTest::addColumn<bool>("bulk");
     QTest::addColumn<QList<qint64>>("picked");
+    QTest::addColumn<bool>("marked");
     QTest::addColumn<int>("cards");
     QTest::addColumn<int>("added");
-    QTest::newRow("one item: its card") << false << QList<qint64>{5} << 1 << 1;
-    QTest::newRow("marked items: a card each") << false << QList<qint64>{5, 6, 7} << 3 << 3;
-    QTest::newRow("marked items in bulk") << true << QList<qint64>{5, 6, 7} << 0 << 3;
-    QTest::newRow("one item in bulk: its card") << true << QList<qint64>{5} << 1 << 1;
+    QTest::newRow("current item: its card") << false << QList<qint64>{5} << false << 1 << 1;
+    QTest::newRow("current item in bulk: its card") << true << QList<qint64>{5} << false << 1 << 1;
+    QTest::newRow("one marked item in bulk: silently") << true << QList<qint64>{5} << true << 0 << 1;
+    QTest::newRow("marked items: a card each") << false << QList<qint64>{5, 6, 7} << true << 3 << 3;
+    QTest::newRow("marked items in bulk") << true << QList<qint64>{5, 6, 7} << true << 0 << 3;
     // Item 8 needs recalculation: refused, the others are added.
-    QTest::newRow("refused item") << false << QList<qint64>{8, 6} << 1 << 1;
+    QTest::newRow("refused item") << false << QList<qint64>{8, 6} << true << 1 << 1;
 }
 
 void TestOfferCard::pickedItems()
 {
     QFETCH(bool, bulk);
     QFETCH(QList<qint64>, picked);
+    QFETCH(bool, marked);
     QFETCH(int, cards);
     QFETCH(int, added);
     OffersFixture f;
@@ -354,7 +357,7 @@ void TestOfferCard::pickedItems()
     f.session.userSettings.hromadneVlozeni = bulk;
     OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::New));
-    QCOMPARE(acceptDialogs([&] { card.addPicked(picked); }), cards);
+    QCOMPARE(acceptDialogs([&] { card.addPicked(picked, marked); }), cards);
     QCOMPARE(card.offer().items.size(), added);
     if (picked.contains(8))
         QCOMPARE(f.prompter.last(), pricelist::kItemNeedsRecalculationText);

@@ -1,5 +1,6 @@
 #include "OffersFixture.h"
 #include "core/layouts/ui/GridFooter.h"
+#include "core/ui/FrozenColumns.h"
 #include "offers/ItemCalculation.h"
 #include "offers/OfferTotals.h"
 #include "offers/ui/NumberEdit.h"
@@ -24,6 +25,7 @@
 #include <QTableWidget>
 #include <QTableView>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace offers;
@@ -47,6 +49,7 @@ private slots:
     void textItemNeverCut_data();
     void textItemNeverCut();
     void gridMarkersMarksAndFooter();
+    void gridKeepsMarkersAndDescriptionInPlace();
     void gridCommandsKeepPositions();
     void gridSortAsksAboutHeadings();
     void gridSearchAndEmptyOffer();
@@ -335,6 +338,53 @@ void TestOfferItemsUi::textItemNeverCut()
                      TextLimit::tooLongText(heading ? QStringLiteral("Nadpis") : QStringLiteral("Popis položky"),
                                             kPopisWidth));
     }
+}
+
+// Scrolled to the right, the grid still shows the markers and the description at its left edge,
+// and its last column can be reached.
+void TestOfferItemsUi::gridKeepsMarkersAndDescriptionInPlace()
+{
+    Offer offer = *loadOffer(f->session.company, 1);
+    OfferItemsView view(f->session, offer);
+    view.resize(640, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    QTableView *grid = view.grid();
+    QTableView *frozen = view.frozenColumns()->frozenView();
+    QVERIFY(frozen->isVisible());
+    const QHeaderView *header = grid->horizontalHeader();
+    const QAbstractItemModel *model = grid->model();
+    QStringList kept;
+    int width = 0;
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (!frozen->horizontalHeader()->isSectionHidden(column)) {
+            kept << model->headerData(column, Qt::Horizontal).toString();
+            width += header->sectionSize(column);
+        }
+    QCOMPARE(kept, (QStringList{"C", "N", "I", "Popis"}));
+    QCOMPARE(frozen->width(), width);
+
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+    // The description of the second row still under the left edge, on the frozen view.
+    const int popis = model->headerData(3, Qt::Horizontal).toString() == "Popis" ? 3 : header->logicalIndex(3);
+    const QModelIndex shown = frozen->indexAt(QPoint(width - 10, frozen->rowViewportPosition(1) + 2));
+    QCOMPARE(shown.column(), popis);
+    QCOMPARE(shown.data().toString(), offer.items[1].Popis);
+    // The last column is whole in view.
+    int last = -1;
+    for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            last = header->logicalIndex(visual);
+    QVERIFY(grid->columnViewportPosition(last) + header->sectionSize(last) <= grid->viewport()->width());
+    QVERIFY(grid->columnViewportPosition(last) >= width);
+
+    // Rows follow the grid when it scrolls down.
+    grid->verticalScrollBar()->setValue(5);
+    QCoreApplication::processEvents();
+    QCOMPARE(frozen->verticalScrollBar()->value(), 5);
 }
 
 void TestOfferItemsUi::gridMarkersMarksAndFooter()

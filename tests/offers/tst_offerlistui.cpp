@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPushButton>
 #include <QTableView>
+#include <QHeaderView>
 #include <QtTest>
 
 using namespace offers;
@@ -130,6 +131,20 @@ void TestOfferListUi::rowAppearance()
     QCOMPARE(m->data(m->index(m->rowOf(7), 8)).toString(), QStringLiteral("×"));
     m->toggleMark(m->rowOf(4));
     QCOMPARE(cell(4, Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+
+    // The dates of an expired offer fit whole in bold.
+    const QFontMetrics bold(cell(3, Qt::FontRole).value<QFont>());
+    const QHeaderView *header = list.view()->horizontalHeader();
+    for (const char *title : {"Vystaveno", "Platnost do"}) {
+        int column = -1;
+        for (int c = 0; c < list.view()->model()->columnCount(); ++c)
+            if (list.view()->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String(title))
+                column = c;
+        QVERIFY(column >= 0);
+        const QString date = list.view()->model()->index(m->rowOf(3), column).data().toString();
+        QVERIFY(!date.isEmpty());
+        QVERIFY2(header->sectionSize(column) >= bold.horizontalAdvance(date) + 8, title);
+    }
 }
 
 void TestOfferListUi::sums()

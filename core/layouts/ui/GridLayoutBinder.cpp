@@ -4,7 +4,10 @@
 #include "core/layouts/ui/GridFooter.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
+
+#include <algorithm>
 
 GridLayoutBinder::GridLayoutBinder(Session &session, QTableView *view, Grid grid, QAbstractItemModel *source)
     : m_session(session), m_grid(grid), m_view(view), m_model(new GridColumnsModel(session, grid, this))
@@ -47,6 +50,12 @@ GridLayoutBinder::~GridLayoutBinder()
 }
 
 QAbstractProxyModel *GridLayoutBinder::model() const { return m_model; }
+
+QString GridLayoutBinder::fieldOf(int column) const
+{
+    const GridColumn *c = m_model->columnInfo(column);
+    return c ? c->field : QString();
+}
 
 namespace {
 bool hasField(const QList<GridColumn> &list, const QString &field)
@@ -98,7 +107,7 @@ void GridLayoutBinder::apply()
         header->setSectionHidden(column, false);
         header->moveSection(header->visualIndex(column), visual++);
         header->setSectionResizeMode(column, mode);
-        header->resizeSection(column, c.width);
+        header->resizeSection(column, mode == QHeaderView::Fixed ? c.width : shownWidth(c, column));
     };
     for (const GridColumn &c : gridCatalogue(m_grid).fixed)
         place(c, QHeaderView::Fixed);
@@ -109,6 +118,30 @@ void GridLayoutBinder::apply()
             header->setSectionHidden(column, true);
     showSortIndicator();
     m_applying = false;
+}
+
+int GridLayoutBinder::shownWidth(const GridColumn &c, int column) const
+{
+    const QList<GridColumn> &catalogue = gridCatalogue(m_grid).columns;
+    const auto it = std::find_if(catalogue.begin(), catalogue.end(),
+                                 [&](const GridColumn &d) { return d.field == c.field; });
+    // A width the user has set is kept as it is.
+    if (it == catalogue.end() || it->width != c.width)
+        return c.width;
+    const QHeaderView *header = m_view->horizontalHeader();
+    const QStyle *style = header->style();
+    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QString title = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    int needed = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+    if (c.sortable && header->isSortIndicatorShown())
+        needed += style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+    return std::max({c.width, needed, m_minimumWidths.value(c.field)});
+}
+
+void GridLayoutBinder::setMinimumDefaultWidth(const QString &field, int width)
+{
+    m_minimumWidths.insert(field, width);
+    apply();
 }
 
 void GridLayoutBinder::showSortIndicator()

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/layouts/GridLayouts.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -29,11 +30,16 @@ public:
     ~GridLayoutBinder() override;
 
     QAbstractProxyModel *model() const;
+    // The catalogue field shown in a column of model(), empty for a column outside the catalogue.
+    QString fieldOf(int column) const;
     // Remembered sort field, upper case; empty when the list is shown in its natural order.
     QString sortField() const { return m_sortField; }
     // The layout as shown now (display order and widths, without the fixed columns).
     Layout layout() const;
     void save();
+    // A column shown at its catalogue width is widened to at least `width` pixels (for content
+    // wider than its title, e.g. a date in bold). Every such column already fits its title.
+    void setMinimumDefaultWidth(const QString &field, int width);
     // Call after the purchase-price visibility flag changed (Ctrl+Q).
     void purchasePricesChanged();
     // The footer line of the grid, made on first use with the view's parent; the window puts it
@@ -52,6 +58,9 @@ private:
     void showSortIndicator();
     void sectionClicked(int column);
     void sectionMoved();
+    // The width a column is shown with: its layout width, or at its catalogue width at least
+    // what its title and registered content need.
+    int shownWidth(const GridColumn &c, int column) const;
 
     Session &m_session;
     Grid m_grid;
@@ -60,5 +69,6 @@ private:
     QPointer<GridFooter> m_footer;
     QList<GridColumn> m_columns;  // layout columns in display order with their widths
     QString m_sortField;
+    QHash<QString, int> m_minimumWidths;
     bool m_applying = false;
 };

@@ -8,6 +8,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -26,6 +27,8 @@ private slots:
     void rememberedSortField();
     void purchasePricesBlank();
     void offerItemsKeepMarkersInFrontWithFooter();
+    void defaultWidthsFitTitles_data();
+    void defaultWidthsFitTitles();
 
 private:
     void fill(const QStringList &fields, int rows = 2);
@@ -128,13 +131,23 @@ void TestGridLayoutBinder::keepsArrangementAcrossReloadAndSaves()
     QVERIFY(m_session->company.open(folders.installTemplate("0001.res", "FIRMA.MDB")));
     storeLayout(*m_session, Grid::OfferList, {{"Celkem", 120}, {"Doklad", 80}});
     QSqlQueryModel offers;
-    const Layout arranged = {{"Popis", 250}, {"Celkem", 120}, {"Doklad", 80}, {"AdrNazev", 190},
-                             {"DatVystaveni", 77}, {"DatPlatnosti", 77}, {"CelkemBDPH", 116}, {"Zisk", 116},
-                             {"Zamek", 16}, {"Vytvoril", 150}};
+    Layout arranged;
     {
         GridLayoutBinder binder(*m_session, m_view, Grid::OfferList, &offers);
         offers.setQuery("SELECT * FROM Nabidky", m_session->company.handle());
         QHeaderView *h = m_view->horizontalHeader();
+        // Columns at their default width are as wide as their titles need.
+        const auto shown = [&](const char *field) { return h->sectionSize(offers.record().indexOf(field)); };
+        arranged = {{"Popis", 250},
+                    {"Celkem", 120},
+                    {"Doklad", 80},
+                    {"AdrNazev", 190},
+                    {"DatVystaveni", shown("DatVystaveni")},
+                    {"DatPlatnosti", shown("DatPlatnosti")},
+                    {"CelkemBDPH", shown("CelkemBDPH")},
+                    {"Zisk", shown("Zisk")},
+                    {"Zamek", shown("Zamek")},
+                    {"Vytvoril", 150}};
         QCOMPARE(h->count() - h->hiddenSectionCount(), 10);
         QCOMPARE(h->logicalIndex(0), offers.record().indexOf("Celkem"));
         const int popis = offers.record().indexOf("Popis");
@@ -252,6 +265,49 @@ void TestGridLayoutBinder::offerItemsKeepMarkersInFrontWithFooter()
     QCOMPARE(footer->cellRect("PCSDPHPOL").x(), header.x());
     QVERIFY(footer->cellRect("Popis").isNull());
     QCOMPARE(footer->text("pcsdphpol"), QString("1 210,00 "));
+}
+
+void TestGridLayoutBinder::defaultWidthsFitTitles_data()
+{
+    QTest::addColumn<int>("grid");
+    QTest::newRow("offer list") << int(Grid::OfferList);
+    QTest::newRow("address book") << int(Grid::AddressBook);
+    QTest::newRow("offer items") << int(Grid::OfferItems);
+    QTest::newRow("price groups") << int(Grid::PriceGroups);
+    QTest::newRow("price items") << int(Grid::PriceItems);
+}
+
+// A column at its default width shows its whole title ("Měrná jedn.", "% DPH"); a width the
+// user has set stays as it is, and a window may ask for more room for its content.
+void TestGridLayoutBinder::defaultWidthsFitTitles()
+{
+    QFETCH(int, grid);
+    const Grid g = Grid(grid);
+    const GridCatalogue &catalogue = gridCatalogue(g);
+    QStringList fields;
+    for (const QList<GridColumn> *list : {&catalogue.fixed, &catalogue.columns})
+        for (const GridColumn &c : *list)
+            fields << c.field;
+    fill(fields);
+    const QString narrowed = catalogue.columns.last().field;
+    const int userWidth = catalogue.columns.last().width + 1;
+    storeLayout(*m_session, g, {{narrowed, userWidth}});
+    GridLayoutBinder binder(*m_session, m_view, g, &m_model);
+    const QHeaderView *h = m_view->horizontalHeader();
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    for (const GridColumn &c : catalogue.columns) {
+        const int column = int(fields.indexOf(c.field));
+        if (c.field == narrowed || h->isSectionHidden(column))
+            continue;
+        const int needed = h->fontMetrics().horizontalAdvance(c.title) + 2 * margin;
+        QVERIFY2(h->sectionSize(column) >= needed,
+                 qPrintable(QStringLiteral("%1: %2 < %3").arg(c.title).arg(h->sectionSize(column)).arg(needed)));
+    }
+    QCOMPARE(h->sectionSize(int(fields.indexOf(narrowed))), userWidth);
+
+    const GridColumn &first = catalogue.columns.first();
+    binder.setMinimumDefaultWidth(first.field, first.width + 40);
+    QCOMPARE(h->sectionSize(int(fields.indexOf(first.field))), first.width + 40);
 }
 
 QTEST_MAIN(TestGridLayoutBinder)

@@ -7,6 +7,7 @@
 #include "addressbook/ui/DocumentLinkDialog.h"
 #include "core/ui/EditWatch.h"
 #include "core/ui/GridSearch.h"
+#include "core/ui/WorkingWindow.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "pricelist/ui/PriceLevelList.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -109,6 +111,7 @@ QWidget *AddressCard::addressTab()
     QToolButton *aresButton = cardui::sideButton(QStringLiteral("..."), QStringLiteral("Ověření IČ z internetového registru ARES"), page);
     aresButton->setObjectName(QStringLiteral("ares"));
     connect(aresButton, &QToolButton::clicked, this, &AddressCard::registerLookup);
+    m_aresButton = aresButton;
     QToolButton *level = cardui::sideButton(QStringLiteral("..."), QStringLiteral("Výběr cenové hladiny"), page);
     connect(level, &QToolButton::clicked, this, [this] {
         if (const std::optional<pricelist::PriceLevel> chosen = choosePriceLevel(m_s, m_cenHladina->text(), false, this))
@@ -229,7 +232,8 @@ bool AddressCard::prepare(const QString &ico)
     showCard();
     if (!ico.trimmed().isEmpty()) {
         m_ico->setText(ico);
-        loadFromRegister(ico);
+        // Once the card's event loop runs, so the card shows while the register answers.
+        QTimer::singleShot(0, this, [this, ico] { startRegisterLookup(RegisterStep::Load, ico); });
     }
     if (m_mode != CardMode::View && !m_readOnly)
         m_watch = new EditWatch(this);
@@ -424,50 +428,80 @@ void AddressCard::openDocument()
 
 void AddressCard::registerLookup()
 {
+    if (m_registerQuery && m_registerQuery->isRunning()) {
+        m_registerQuery->cancel();
+        return;
+    }
     if (ares::normaliseIco(m_ico->text()).trimmed().isEmpty()) {
         m_s.prompter.information(ares::kIcoMissingText);
         return;
     }
-    if (m_nazev->text().trimmed().isEmpty())
-        loadFromRegister(m_ico->text());
-    else
-        verifyWithRegister();
+    startRegisterLookup(m_nazev->text().trimmed().isEmpty() ? RegisterStep::Load : RegisterStep::Verify, m_ico->text());
 }
 
-void AddressCard::loadFromRegister(const QString &ico)
+void AddressCard::startRegisterLookup(RegisterStep step, const QString &ico)
 {
-    const std::optional<ares::Record> r = ares::lookup(m_s, ico);
-    if (!r) {
-        m_ico->setText(ico);  // as it was entered
-        return;
+    if (!m_registerQuery) {
+        m_registerWait = std::make_unique<WorkingWindow>(this);
+        m_registerQuery = std::make_unique<ares::Lookup>(m_s.prompter, *m_registerWait, this);
+        m_registerQuery->setObjectName(QStringLiteral("registerQuery"));
+        connect(m_registerQuery.get(), &ares::Lookup::finished, this, &AddressCard::registerAnswered);
     }
-    m_nazev->setText(r->name);
-    m_ulice->setText(r->street);
-    m_psc->setText(r->postCode);
-    m_misto->setText(r->town);
-    m_ico->setText(r->ico);
+    if (m_registerQuery->isRunning())
+        return;
+    m_registerStep = step;
+    m_registerIco = ico;
+    m_aresButton->setToolTip(QStringLiteral("Zrušit načítání z registru ARES"));
+    m_registerQuery->start(ares::settings(m_s), ico);
+}
+
+void AddressCard::registerAnswered(bool found)
+{
+    m_aresButton->setToolTip(QStringLiteral("Ověření IČ z internetového registru ARES"));
+    if (m_registerStep == RegisterStep::Load) {
+        if (found)
+            loadFromRegister();
+        else
+            m_ico->setText(m_registerIco);  // as it was entered
+    } else if (found) {
+        verifyWithRegister();
+    }
+}
+
+void AddressCard::loadFromRegister()
+{
+    const ares::Record &r = m_registerQuery->record();
+    m_nazev->setText(r.name);
+    m_ulice->setText(r.street);
+    m_psc->setText(r.postCode);
+    m_misto->setText(r.town);
+    m_ico->setText(r.ico);
+    if (m_dic->text().trimmed().isEmpty())
+        m_dic->setText(r.dic);
 }
 
 void AddressCard::verifyWithRegister()
 {
+    const ares::Record r = m_registerQuery->record();
     ares::Verification v;
-    v.ico = m_ico->text();
+    v.ico = m_registerIco;
     v.card = {m_nazev->text(), m_ulice->text(), m_psc->text(), m_misto->text()};
-    const std::optional<ares::Record> r = ares::lookup(m_s, v.ico);
-    if (!r)
-        return;
-    v.registry = {r->name, r->street, r->postCode, r->town};
+    v.registry = {r.name, r.street, r.postCode, r.town};
     if (v.same()) {
+        if (m_dic->text().trimmed().isEmpty())
+            m_dic->setText(r.dic);
         m_s.prompter.information(ares::kMatchText);
         return;
     }
     AresComparisonDialog dialog(v, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_nazev->setText(r->name);
-    m_ulice->setText(r->street);
-    m_psc->setText(r->postCode);
-    m_misto->setText(r->town);
+    m_nazev->setText(r.name);
+    m_ulice->setText(r.street);
+    m_psc->setText(r.postCode);
+    m_misto->setText(r.town);
+    if (m_dic->text().trimmed().isEmpty())
+        m_dic->setText(r.dic);
 }
 
 void AddressCard::accept()
@@ -485,6 +519,8 @@ void AddressCard::accept()
         QDialog::accept();
 }
 
+AddressCard::~AddressCard() = default;
+
 void AddressCard::reject()
 {
     if (m_watch && m_watch->edited() && m_s.userSettings.dotazPriOpusteni
@@ -495,6 +531,11 @@ void AddressCard::reject()
 
 void AddressCard::done(int result)
 {
+    // A register answer arriving after the card closed has nowhere to go.
+    if (m_registerQuery) {
+        m_registerQuery->disconnect(this);
+        m_registerQuery->cancel();
+    }
     m_lock.release();
     QDialog::done(result);
 }

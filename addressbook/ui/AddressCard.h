@@ -3,13 +3,19 @@
 #include "core/locks/RecordLock.h"
 
 #include <QDialog>
+#include <memory>
 
 class EditWatch;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QToolButton;
+class WorkingWindow;
 struct Session;
+namespace ares {
+class Lookup;
+}
 
 // "Karta adresy" (TfrmAdrKart): one company with its contact persons and document links, all
 // written back when the card is saved. The caller has checked the rights.
@@ -31,6 +37,7 @@ public:
     // Asks before edits are thrown away (Storno, Esc, closing the window).
     void reject() override;
     void done(int result) override;
+    ~AddressCard() override;
 
 private:
     QWidget *addressTab();
@@ -49,8 +56,12 @@ private:
     void editDocument();
     void removeDocument();
     void openDocument();
+    // The register query runs while the card stays usable; "..." again cancels it.
+    enum class RegisterStep { Load, Verify };
     void registerLookup();
-    void loadFromRegister(const QString &ico);
+    void startRegisterLookup(RegisterStep step, const QString &ico);
+    void registerAnswered(bool found);
+    void loadFromRegister();
     void verifyWithRegister();
     void updateButtons();
 
@@ -69,4 +80,11 @@ private:
     QPushButton *m_ok;
     QList<QPushButton *> m_contactButtons;   // Opravit, Vyjmout
     QList<QPushButton *> m_documentButtons;  // Otevřít, Opravit, Vyjmout
+    QToolButton *m_aresButton;
+    RegisterStep m_registerStep = RegisterStep::Load;
+    QString m_registerIco;  // as it was entered
+    // The card's own working window: the card is modal, so only a window of its own stays
+    // clickable. Declared before the query, which hides it when dropped.
+    std::unique_ptr<WorkingWindow> m_registerWait;
+    std::unique_ptr<ares::Lookup> m_registerQuery;
 };

@@ -9,7 +9,9 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVariantMap>
+#include <functional>
 
 
 // The company FIRMA made from the empty template and the global database, with a session around
@@ -63,21 +65,36 @@ struct AddressBookFixture
 
 // A register on the loopback interface: answers every request with one canned HTTP response, or
 // closes the connection without a word when the response is empty. Remembers the request lines.
+// With trickleMs the response goes out one byte at a time, that many milliseconds apart.
 class CannedServer : public QTcpServer
 {
 public:
-    explicit CannedServer(QByteArray response) : m_response(std::move(response))
+    explicit CannedServer(QByteArray response, int trickleMs = 0) : m_response(std::move(response))
     {
         listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
+        connect(this, &QTcpServer::newConnection, this, [this, trickleMs] {
             while (QTcpSocket *socket = nextPendingConnection()) {
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, trickleMs] {
                     m_request += socket->readAll();
                     if (!m_request.contains("\r\n\r\n"))
                         return;
                     requests << QString::fromLatin1(m_request.left(m_request.indexOf("\r\n")));
                     m_request.clear();
+                    if (onRequest)
+                        onRequest();
+                    if (trickleMs > 0 && !m_response.isEmpty()) {
+                        auto *timer = new QTimer(socket);
+                        connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent = qsizetype(0)]() mutable {
+                            socket->write(m_response.mid(sent++, 1));
+                            if (sent == m_response.size()) {
+                                timer->stop();
+                                socket->disconnectFromHost();
+                            }
+                        });
+                        timer->start(trickleMs);
+                        return;
+                    }
                     if (!m_response.isEmpty())
                         socket->write(m_response);
                     socket->disconnectFromHost();
@@ -92,6 +109,7 @@ public:
                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     }
     QStringList requests;
+    std::function<void()> onRequest;  // called as each request has arrived
 
 private:
     QByteArray m_response;

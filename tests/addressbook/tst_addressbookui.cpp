@@ -7,6 +7,7 @@
 #include "addressbook/ui/ContactDialog.h"
 #include "addressbook/ui/PostCodeDialog.h"
 #include "addressbook/ui/PostCodeList.h"
+#include "core/ui/WorkingWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,6 +52,20 @@ void whenModal(std::function<void(QWidget *)> check, int tries = 500)
 // A field of the address card by its column.
 QLineEdit *field(QWidget *card, const char *column) { return card->findChild<QLineEdit *>(column); }
 
+// Whether the card's register query has started and answered.
+bool registerAnswered(AddressCard &card)
+{
+    const auto *query = card.findChild<ares::Lookup *>("registerQuery");
+    return query && !query->isRunning();
+}
+
+void writeRegisterAddress(Session &s, const QString &base)
+{
+    QFile ini(s.programFolder + "Run.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write(("[ARES]\nAdresa=" + base + "\n").toUtf8());
+}
+
 } // namespace
 
 // The address book's windows as the user drives them.
@@ -65,6 +80,7 @@ private slots:
     void rights();
     void registerComparisonAcceptsValues();
     void registerLoadAndFailure();
+    void registerCancelKeepsTheCard();
     void changedStampReloadsBeforeTheCard();
     void searchAndDeleteMarked();
     void contactNeedsSurname();
@@ -147,11 +163,9 @@ void TestAddressBookUi::registerComparisonAcceptsValues()
 {
     CannedServer server(CannedServer::http(
         200, "application/json",
-        R"({"ico":"27074358","obchodniJmeno":"Stavby Šťastný s.r.o.","sidlo":{"nazevObce":"Brno","nazevUlice":"Údolní","cisloDomovni":567,"psc":60200}})"));
-    QFile ini(f->session.programFolder + "Run.ini");
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(("[ARES]\nAdresa=" + server.base() + "\n").toUtf8());
-    ini.close();
+        R"({"ico":"27074358","obchodniJmeno":"Stavby Šťastný s.r.o.","dic":"CZ27074358",)"
+        R"("sidlo":{"nazevObce":"Brno","nazevUlice":"Údolní","cisloDomovni":567,"psc":60200}})"));
+    writeRegisterAddress(f->session, server.base());
 
     AddressCard card(f->session, CardMode::New, 0);
     QVERIFY(card.prepare());
@@ -159,6 +173,7 @@ void TestAddressBookUi::registerComparisonAcceptsValues()
     field(&card, "Ulice")->setText("Údolní 5");
     field(&card, "Misto")->setText("brno");
     field(&card, "ICO")->setText("270 74 358");
+    field(&card, "DIC")->setText("CZ00000000");  // a DIČ on the card stays
     QStringList bold;
     whenModal([&](QWidget *w) {
         QCOMPARE(w->windowTitle(), "Ověření dle registru ARES");
@@ -168,32 +183,36 @@ void TestAddressBookUi::registerComparisonAcceptsValues()
         button(w, "Ano")->click();
     });
     card.findChild<QToolButton *>("ares")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(registerAnswered(card), 20000);
     QCOMPARE(bold, (QStringList{"Údolní 567", "60200", "Brno"}));  // letter case counts
     QCOMPARE(field(&card, "Nazev")->text(), "Stavby Šťastný s.r.o.");
     QCOMPARE(field(&card, "Ulice")->text(), "Údolní 567");
     QCOMPARE(field(&card, "Psc")->text(), "60200");
     QCOMPARE(field(&card, "Misto")->text(), "Brno");
     QCOMPARE(field(&card, "ICO")->text(), "270 74 358");
+    QCOMPARE(field(&card, "DIC")->text(), "CZ00000000");
 
-    // The same values again: no dialog, just the message.
+    // The same values again: no dialog, just the message; an empty DIČ takes the register's.
+    field(&card, "DIC")->clear();
     card.findChild<QToolButton *>("ares")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(registerAnswered(card), 20000);
     QCOMPARE(f->prompter.last(), ares::kMatchText);
+    QCOMPARE(field(&card, "DIC")->text(), "CZ27074358");
 }
 
 void TestAddressBookUi::registerLoadAndFailure()
 {
-    CannedServer server(CannedServer::http(200, "application/json",
-                                           R"({"ico":"27074358","obchodniJmeno":"Stavby","sidlo":{"nazevObce":"Brno"}})"));
-    QFile ini(f->session.programFolder + "Run.ini");
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(("[ARES]\nAdresa=" + server.base() + "\n").toUtf8());
-    ini.close();
+    CannedServer server(CannedServer::http(
+        200, "application/json", R"({"ico":"27074358","obchodniJmeno":"Stavby","dic":"CZ27074358","sidlo":{"nazevObce":"Brno"}})"));
+    writeRegisterAddress(f->session, server.base());
 
     AddressCard card(f->session, CardMode::New, 0);
     QVERIFY(card.prepare("270 74 358"));  // a new card from the list's register command
+    QTRY_VERIFY_WITH_TIMEOUT(registerAnswered(card), 20000);
     QCOMPARE(field(&card, "Nazev")->text(), "Stavby");
     QCOMPARE(field(&card, "Misto")->text(), "Brno");
     QCOMPARE(field(&card, "ICO")->text(), "27074358");
+    QCOMPARE(field(&card, "DIC")->text(), "CZ27074358");
 
     field(&card, "ICO")->clear();
     card.findChild<QToolButton *>("ares")->click();
@@ -202,9 +221,44 @@ void TestAddressBookUi::registerLoadAndFailure()
     server.close();  // nobody answers any more
     AddressCard failed(f->session, CardMode::New, 0);
     QVERIFY(failed.prepare("270 74 358"));
+    QTRY_VERIFY_WITH_TIMEOUT(registerAnswered(failed), 20000);
     QCOMPARE(f->prompter.last(), "Adresu z internetu nelze načíst: přístup k registru ARES selhal, ověřte připojení k internetu.");
     QCOMPARE(field(&failed, "ICO")->text(), "270 74 358");
     QCOMPARE(field(&failed, "Nazev")->text(), "");
+}
+
+// A slow register holds nobody: the card stays usable while the query runs, shows its working
+// window, and "..." again cancels without a message and without touching the card.
+void TestAddressBookUi::registerCancelKeepsTheCard()
+{
+    CannedServer server(CannedServer::http(200, "application/json", R"({"ico":"27074358","obchodniJmeno":"Stavby"})"), 200);
+    writeRegisterAddress(f->session, server.base());
+
+    AddressCard card(f->session, CardMode::New, 0);
+    QVERIFY(card.prepare("270 74 358"));
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QTRY_VERIFY_WITH_TIMEOUT(!server.requests.isEmpty(), 20000);
+    auto *wait = card.findChild<WorkingWindow *>();
+    QVERIFY(wait && wait->isVisible());
+    QVERIFY(card.findChild<ares::Lookup *>("registerQuery")->isRunning());
+
+    field(&card, "Telefon")->setFocus();
+    QTest::keyClicks(field(&card, "Telefon"), "603123456");
+    card.findChild<QToolButton *>("ares")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(registerAnswered(card), 20000);
+    QVERIFY(!wait->isVisible());
+    QCOMPARE(f->prompter.messages.size(), 0);
+    QCOMPARE(field(&card, "Telefon")->text(), "603123456");
+    QCOMPARE(field(&card, "ICO")->text(), "270 74 358");
+    QCOMPARE(field(&card, "Nazev")->text(), "");
+
+    // Closing the card ends a query still running.
+    card.findChild<QToolButton *>("ares")->click();
+    QVERIFY(card.findChild<ares::Lookup *>("registerQuery")->isRunning());
+    card.done(QDialog::Rejected);
+    QTRY_VERIFY_WITH_TIMEOUT(registerAnswered(card), 20000);
+    QCOMPARE(f->prompter.messages.size(), 0);
 }
 
 void TestAddressBookUi::changedStampReloadsBeforeTheCard()

@@ -453,6 +453,11 @@ void AddressCard::startRegisterLookup(RegisterStep step, const QString &ico)
     m_registerIco = ico;
     m_aresButton->setToolTip(QStringLiteral("Zrušit načítání z registru ARES"));
     m_registerQuery->start(ares::settings(m_s), ico);
+    // On the card, where the user looks, but low, over the note, so the fields stay in view
+    // for whoever goes on typing.
+    const QRect card = frameGeometry();
+    m_registerWait->move(card.center().x() - m_registerWait->width() / 2,
+                         card.bottom() - m_registerWait->frameGeometry().height() - 60);
 }
 
 void AddressCard::registerAnswered(bool found)

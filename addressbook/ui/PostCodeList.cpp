@@ -17,10 +17,10 @@
 
 namespace {
 
-// Remembered while the program runs.
+// Remembered while the program runs; a new run starts on the first entry, sorted by post code.
 struct Remembered {
-    qint64 id = 0;
-    QString sortField;
+    qint64 id = 1;
+    QString sortField = QStringLiteral("PSC");
 };
 Remembered &remembered()
 {

@@ -35,6 +35,8 @@ private slots:
     void mailAndWebAddresses_data();
     void mailAndWebAddresses();
     void postCodesWithoutSpaces();
+    void shippedPostCodes_data();
+    void shippedPostCodes();
     void listSortAndSearch();
 
 private:
@@ -398,6 +400,7 @@ void TestAddressBook::mailAndWebAddresses()
 
 void TestAddressBook::postCodesWithoutSpaces()
 {
+    QVERIFY(f->session.global.exec("DELETE FROM Mista"));  // a small list of our own
     const qint64 id = postcodes::add(f->session, " 110 00 ", "Praga");
     QVERIFY(id > 0);
     QVERIFY(postcodes::update(f->session, id, "110 00", "Praha 1"));
@@ -412,6 +415,30 @@ void TestAddressBook::postCodesWithoutSpaces()
     QCOMPARE(entries[0].misto, "Praha");
     QVERIFY(postcodes::remove(f->session, id));
     QVERIFY(!postcodes::exists(f->session, id));
+}
+
+// Every new data folder has the Czech post codes of the list kept with the database templates.
+void TestAddressBook::shippedPostCodes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("town");
+    QTest::newRow("town") << "602 00" << "Brno";
+    QTest::newRow("village") << "78811" << "Loučná nad Desnou";
+    QTest::newRow("Prague district") << " 110 00 " << "Praha 1";
+    QTest::newRow("no such code") << "999 99" << "";
+}
+
+void TestAddressBook::shippedPostCodes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, town);
+    QFile list(KVINDAL_SOURCE_DIR "/core/db/schema/psc-cz.csv");
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    const int rows = int(list.readAll().trimmed().count('\n'));  // without the header
+    QVERIFY(rows > 7000);
+    QCOMPARE(f->session.global.scalar("SELECT count(*) FROM Mista").toInt(), rows);
+    QCOMPARE(f->session.global.scalar("SELECT count(*) FROM Mista WHERE PSC LIKE '% %' OR Misto = ''").toInt(), 0);
+    QCOMPARE(postcodes::townFor(f->session, typed), town);
 }
 
 void TestAddressBook::listSortAndSearch()

@@ -10,6 +10,7 @@
 #include "core/ui/WorkingWindow.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxyFactory>
@@ -84,6 +85,7 @@ private slots:
     void changedStampReloadsBeforeTheCard();
     void searchAndDeleteMarked();
     void contactNeedsSurname();
+    void postCodeListSortedByCode();
     void postCodes();
     void leaveWithoutSaving_data();
     void leaveWithoutSaving();
@@ -333,8 +335,34 @@ void TestAddressBookUi::contactNeedsSurname()
     QVERIFY(dialog.contact().zobrazit);
 }
 
+// A new run opens the list sorted by post code, and a post code typed on a card fills the town
+// from the list every data folder starts with.
+void TestAddressBookUi::postCodeListSortedByCode()
+{
+    AddressCard card(f->session, CardMode::New, 0);
+    QVERIFY(card.prepare());
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    field(&card, "Psc")->setFocus();
+    QTest::keyClicks(field(&card, "Psc"), "602 00");
+    QTest::keyClick(field(&card, "Psc"), Qt::Key_Tab);
+    QCOMPARE(field(&card, "Misto")->text(), "Brno");
+
+    QVERIFY(f->session.global.exec("DELETE FROM Mista"));
+    for (const char *psc : {"70030", "11000", "60200"})
+        postcodes::add(f->session, psc, "Město");
+    PostCodeList list(f->session, true);
+    QVERIFY(list.load());
+    QStringList codes;
+    for (int r = 0; r < list.table()->rowCount(); ++r)
+        codes << list.table()->item(r, 0)->text();
+    QCOMPARE(codes, (QStringList{"11000", "60200", "70030"}));
+    QCOMPARE(list.table()->horizontalHeader()->sortIndicatorSection(), 0);
+}
+
 void TestAddressBookUi::postCodes()
 {
+    QVERIFY(f->session.global.exec("DELETE FROM Mista"));  // a small list of our own
     PostCodeDialog detail(f->session, " 110 00 ", "", false);
     detail.accept();
     QCOMPARE(f->prompter.last(), postcodes::kMissingText);

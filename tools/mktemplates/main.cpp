@@ -1,5 +1,6 @@
-// mktemplates OUT.res SCRIPT.sql [SCRIPT.sql ...]
-// Creates a fresh SQLite database and runs the scripts into it, in order.
+// mktemplates OUT.res SCRIPT.sql|TABLE=DATA.csv [...]
+// Creates a fresh SQLite database and runs the scripts into it, in order; TABLE=DATA.csv loads
+// a ';'-separated list (its first line names the columns) into a table the scripts made.
 #include "core/db/Database.h"
 #include "core/db/SqlScript.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: mktemplates OUT.res SCRIPT.sql...\n");
+        std::fprintf(stderr, "usage: mktemplates OUT.res SCRIPT.sql|TABLE=DATA.csv...\n");
         return 2;
     }
     const QString out = args[1];
@@ -33,13 +34,17 @@ int main(int argc, char *argv[])
             return 1;
         }
         for (int i = 2; i < args.size(); ++i) {
-            QFile script(args[i]);
+            const qsizetype eq = args[i].indexOf(QLatin1Char('='));
+            const QString table = eq > 0 ? args[i].left(eq) : QString();
+            const QString path = eq > 0 ? args[i].mid(eq + 1) : args[i];
+            QFile script(path);
             if (!script.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "cannot read %s\n", qPrintable(args[i]));
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
                 return 1;
             }
+            const QString text = QString::fromUtf8(script.readAll());
             QString error;
-            if (!runSqlScript(db, QString::fromUtf8(script.readAll()), &error)) {
+            if (!(table.isEmpty() ? runSqlScript(db, text, &error) : loadDataTable(db, table, text, &error))) {
                 std::fprintf(stderr, "%s: %s\n", qPrintable(args[i]), qPrintable(error));
                 return 1;
             }

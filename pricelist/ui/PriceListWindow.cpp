@@ -576,12 +576,30 @@ void PriceListWindow::edit()
     if (!id)
         return;
     stampsChanged();
-    // Saved, or gone meanwhile: the list is read anew and placed on the item (or its neighbour).
-    if (openItemCard(m_s, ItemCardMode::Edit, id, {}, this) || !loadPriceItem(m_s.company, id)) {
+    const bool filtered = !filterCondition(m_filter).isEmpty();
+    const qint64 saved = withoutFilter([&] { return openItemCard(m_s, ItemCardMode::Edit, id, {}, this); });
+    // Saved, or gone meanwhile: the list is read anew and placed on the item (or its neighbour);
+    // putting the filter back has done that already.
+    if (!filtered && (saved || !loadPriceItem(m_s.company, id))) {
         recordPositions();
         loadItems();
     }
     m_itemView->setFocus();
+}
+
+qint64 PriceListWindow::withoutFilter(const std::function<qint64()> &card)
+{
+    const ItemFilter kept = m_filter;
+    const bool filtered = !filterCondition(kept).isEmpty();
+    if (filtered) {
+        ItemFilter off = kept;
+        off.active = false;
+        setFilter(off);  // stays on the current item
+    }
+    const qint64 result = card();
+    if (filtered)
+        setFilter(kept);
+    return result;
 }
 
 void PriceListWindow::copy()
@@ -603,7 +621,9 @@ void PriceListWindow::copy()
     if (!source)
         return;
     stampsChanged();
-    if (const qint64 id = openItemCard(m_s, ItemCardMode::Copy, source, placeFor(m_s.company, m_sheet, m_group), this)) {
+    const qint64 id = withoutFilter(
+        [&] { return openItemCard(m_s, ItemCardMode::Copy, source, placeFor(m_s.company, m_sheet, m_group), this); });
+    if (id) {
         recordPositions();
         loadItems();
         setCurrentItemRow(m_itemModel->rowOf(id));

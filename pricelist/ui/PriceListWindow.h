@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -92,6 +94,9 @@ private:
     void edit();
     void copy();
     void editFilter();
+    // Runs an item card with the list's filter off (the list stays on the current item) and puts
+    // the filter back when the card closes.
+    qint64 withoutFilter(const std::function<qint64()> &card);
     void sortItems(const QString &field);
     void sortGroups(const QString &field);
 

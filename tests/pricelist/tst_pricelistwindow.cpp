@@ -6,6 +6,7 @@
 #include "pricelist/ui/PercentEdit.h"
 #include "pricelist/ui/PriceListWindow.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,6 +30,8 @@ private slots:
     void hidingAndShowingGroupsReturns();
     void vanishedSheetOpensTheLast();
     void filterNarrowsTheList();
+    void itemCardOpensOnTheUnfilteredList_data();
+    void itemCardOpensOnTheUnfilteredList();
     void identifierEditorRoundTrip();
     void itemCardTypedPrices();
     void itemCardLeaveWithoutSaving_data();
@@ -214,6 +217,56 @@ void TestPriceListWindow::filterNarrowsTheList()
     w.setFilter(filter);
     QCOMPARE(w.itemModel()->rowCount(), 2);
     QCOMPARE(button->text(), QString("Filtr"));
+}
+
+void TestPriceListWindow::itemCardOpensOnTheUnfilteredList_data()
+{
+    QTest::addColumn<bool>("filtered");
+    QTest::newRow("filtered list") << true;
+    QTest::newRow("no filter") << false;
+}
+
+// While an item card is open the list shows every item, placed on the one in the card; the
+// filter comes back when the card closes.
+void TestPriceListWindow::itemCardOpensOnTheUnfilteredList()
+{
+    QFETCH(bool, filtered);
+    f->session.company.exec("UPDATE Zasoby SET Identif = '_K_' WHERE Popis IN ('B', 'E')");
+    PriceListWindow w(f->session, PriceListWindow::Mode::Manage);
+    QVERIFY(w.load());
+    w.showGroups(false);
+    const int all = w.itemModel()->rowCount();
+    ItemFilter filter;
+    filter.active = filtered;
+    filter.byIdentifiers = true;
+    filter.identifiers = "_k_";
+    w.setFilter(filter);
+    const int shown = w.itemModel()->rowCount();
+    QCOMPARE(shown, filtered ? 2 : all);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.itemView()->setCurrentIndex(w.itemView()->model()->index(1, 0));
+    w.itemView()->setFocus();
+    const qint64 edited = current(w);
+    QVERIFY(edited);
+    int rowsWhileOpen = -1;
+    bool filterWhileOpen = true;
+    qint64 currentWhileOpen = 0;
+    QTimer::singleShot(0, [&] {
+        auto *card = qobject_cast<ItemCard *>(QApplication::activeModalWidget());
+        QVERIFY(card);
+        rowsWhileOpen = w.itemModel()->rowCount();
+        filterWhileOpen = w.filter().active;
+        currentWhileOpen = current(w);
+        card->reject();
+    });
+    QTest::keyClick(w.itemView(), Qt::Key_Return);
+    QCOMPARE(rowsWhileOpen, all);
+    QVERIFY(!filterWhileOpen);
+    QCOMPARE(currentWhileOpen, edited);
+    QCOMPARE(w.itemModel()->rowCount(), shown);
+    QCOMPARE(w.filter().active, filtered);
+    QCOMPARE(current(w), edited);
 }
 
 void TestPriceListWindow::identifierEditorRoundTrip()

@@ -17,6 +17,7 @@
 #include "pricelist/ui/PriceLevelList.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "offers/ui/OfferListWindow.h"
+#include "offers/ui/TemplateList.h"
 #include "output/ui/PrintForms.h"
 
 #include <QAction>
@@ -107,7 +108,7 @@ QMenu *MainWindow::buildOtherMenu()
     // Entries whose function is not part of the program yet stay disabled.
     auto pending = [](QAction *a) { a->setEnabled(false); };
     connect(menu->addAction(QStringLiteral("Nastavení programu")), &QAction::triggered, this, [this] {
-        if (openSettingsDialog(m_session, this))
+        if (openSettingsDialog(m_session, this, chooseTemplateCode))
             refreshStatus();
     });
     connect(menu->addAction(QStringLiteral("Seznam uživatelů")), &QAction::triggered, this,
@@ -171,7 +172,7 @@ void MainWindow::showCompanyList()
     case CompanyListOutcome::OpenedNew:
         loadCompanySettings(m_session);  // the new company's first values
         refreshStatus();
-        openSettingsDialog(m_session, this);
+        openSettingsDialog(m_session, this, chooseTemplateCode);
         refreshStatus();
         return;
     case CompanyListOutcome::Opened:

@@ -30,3 +30,16 @@ std::optional<OfferTemplate> chooseTemplate(Session &s, QWidget *parent)
         return std::nullopt;
     return loadTemplate(s.company, list.selectedId());
 }
+
+std::optional<QString> chooseTemplateCode(Session &s, const QString &current, QWidget *parent)
+{
+    TemplateList list(s, parent);
+    if (!current.isEmpty())
+        list.positionOnCode(current);
+    if (list.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const std::optional<OfferTemplate> chosen = loadTemplate(s.company, list.selectedId());
+    if (!chosen)
+        return std::nullopt;
+    return chosen->Zkratka;
+}

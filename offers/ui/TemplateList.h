@@ -17,3 +17,7 @@ protected:
 
 // The chosen template, or nullopt (Storno, or it was deleted meanwhile).
 std::optional<offers::OfferTemplate> chooseTemplate(Session &s, QWidget *parent);
+
+// The template list for choosing an offer's default template (settings, user's profile): opened
+// on `current`, with its commands to add and edit templates; the chosen template's code.
+std::optional<QString> chooseTemplateCode(Session &s, const QString &current, QWidget *parent);

@@ -5,6 +5,7 @@
 #include "offers/ui/DateField.h"
 #include "offers/ui/OfferCard.h"
 #include "offers/ui/OfferItemsView.h"
+#include "offers/ui/TemplateList.h"
 #include "pricelist/PriceListData.h"
 
 #include <QApplication>
@@ -74,6 +75,7 @@ private slots:
     void pickedItems_data();
     void pickedItems();
     void defaultTemplate();
+    void defaultTemplateChosenInTheList();
     void templateQuestionOnce();
 };
 
@@ -383,6 +385,30 @@ void TestOfferCard::defaultTemplate()
     OfferCard plain(f.session);
     QVERIFY(plain.prepare(CardMode::New));
     QCOMPARE(plain.offer().header.Nadpis, kDefaultHeading);
+}
+
+void TestOfferCard::defaultTemplateChosenInTheList()
+{
+    OffersFixture f;
+    QVERIFY(f.opened);
+    QString shownCode;
+    QTimer::singleShot(0, [&] {
+        auto *list = qobject_cast<TemplateList *>(QApplication::activeModalWidget());
+        QVERIFY(list);
+        // Opened on the current default, with the commands to add and edit templates.
+        for (const char *text : {"&Přidat", "&Opravit"}) {
+            bool found = false;
+            for (QPushButton *b : list->findChildren<QPushButton *>())
+                found |= b->text() == QString::fromUtf8(text) && b->isVisible();
+            QVERIFY2(found, text);
+        }
+        list->positionOnCode(QStringLiteral("servis"));
+        for (QPushButton *b : list->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("OK"))
+                b->click();
+    });
+    shownCode = chooseTemplateCode(f.session, QStringLiteral("std"), nullptr).value_or(QString());
+    QCOMPARE(shownCode, QStringLiteral("SERVIS"));
 }
 
 void TestOfferCard::templateQuestionOnce()

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,8 +45,9 @@ QDoubleSpinBox *rateEdit(const QString &name)
 }
 } // namespace
 
-SettingsDialog::SettingsDialog(Session &session, QWidget *parent)
-    : QDialog(parent), m_session(session), m_tabs(settingsTabs(session)), m_shown(readSettingsForm(session))
+SettingsDialog::SettingsDialog(Session &session, QWidget *parent, TemplateChooser chooseTemplate)
+    : QDialog(parent), m_session(session), m_tabs(settingsTabs(session)), m_shown(readSettingsForm(session)),
+      m_chooseTemplate(std::move(chooseTemplate))
 {
     setWindowTitle(QStringLiteral("Nastavení"));
     m_pages = new QTabWidget(this);
@@ -175,11 +177,22 @@ QWidget *SettingsDialog::buildProfileTab()
     };
     m_tisk = check(QStringLiteral("tisk"), QStringLiteral("po vytvoření nové nabídky automaticky nabídnout tisk"));
     m_useSablona = check(QStringLiteral("useSablona"), QStringLiteral("pro novou nabídku automaticky použít šablonu"));
-    m_sablona = new QComboBox;
+    // The template is chosen in the template list, where templates can also be added and edited.
+    m_sablona = new QLineEdit;
     m_sablona->setObjectName(QStringLiteral("sablona"));
-    for (const TemplateChoice &t : offerTemplateChoices(m_session))
-        m_sablona->addItem(t.zkratka + QStringLiteral(" - ") + t.nazev, t.zkratka);
-    connect(m_useSablona, &QCheckBox::toggled, m_sablona, &QWidget::setEnabled);
+    m_sablona->setReadOnly(true);
+    m_sablona->setFocusPolicy(Qt::NoFocus);
+    m_chooseSablona = new QToolButton;
+    m_chooseSablona->setObjectName(QStringLiteral("chooseSablona"));
+    m_chooseSablona->setText(QStringLiteral("..."));
+    m_chooseSablona->setToolTip(QStringLiteral("Výběr šablony ze seznamu šablon"));
+    connect(m_chooseSablona, &QToolButton::clicked, this, [this] { chooseTemplate(); });
+    connect(m_useSablona, &QCheckBox::clicked, this, [this](bool on) {
+        // Ticked without a template: the list opens at once; closing it unticks the box.
+        if (on && m_sablonaCode.isEmpty() && !chooseTemplate())
+            m_useSablona->setChecked(false);
+        showTemplate();
+    });
     m_nezobrazovatNC = check(QStringLiteral("nezobrazovatNC"),
                              QStringLiteral("standardně v programu nezobrazovat zisk a nákupní cenu"));
     m_dotaz = check(QStringLiteral("dotaz"), QStringLiteral("dotázat se při opuštění nabídky bez uložení (doporučeno)"));
@@ -189,6 +202,7 @@ QWidget *SettingsDialog::buildProfileTab()
     auto *templateRow = new QHBoxLayout;
     templateRow->addWidget(m_useSablona);
     templateRow->addWidget(m_sablona, 1);
+    templateRow->addWidget(m_chooseSablona);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(m_tisk);
     layout->addLayout(templateRow);
@@ -224,12 +238,9 @@ void SettingsDialog::showValues()
     }
     if (m_tabs.profile) {
         m_tisk->setChecked(v.tiskPoVytvoreni);
-        // A template deleted since it was chosen stays selectable as it is stored.
-        if (!v.sablona.isEmpty() && m_sablona->findData(v.sablona) < 0)
-            m_sablona->addItem(v.sablona, v.sablona);
-        m_sablona->setCurrentIndex(v.sablona.isEmpty() ? 0 : m_sablona->findData(v.sablona));
+        m_sablonaCode = v.sablona;
         m_useSablona->setChecked(!v.sablona.isEmpty());
-        m_sablona->setEnabled(m_useSablona->isChecked());
+        showTemplate();
         m_nezobrazovatNC->setChecked(v.nezobrazovatNC);
         m_dotaz->setChecked(v.dotazPriOpusteni);
         m_hromadne->setChecked(v.hromadneVlozeni);
@@ -260,7 +271,7 @@ SettingsFormValues SettingsDialog::enteredValues() const
     }
     if (m_tabs.profile) {
         v.tiskPoVytvoreni = m_tisk->isChecked();
-        v.sablona = m_useSablona->isChecked() ? m_sablona->currentData().toString() : QString();
+        v.sablona = m_useSablona->isChecked() ? m_sablonaCode : QString();
         v.nezobrazovatNC = m_nezobrazovatNC->isChecked();
         v.dotazPriOpusteni = m_dotaz->isChecked();
         v.hromadneVlozeni = m_hromadne->isChecked();
@@ -327,9 +338,32 @@ void SettingsDialog::accept()
         QDialog::accept();
 }
 
-bool openSettingsDialog(Session &session, QWidget *parent)
+void SettingsDialog::showTemplate()
 {
-    SettingsDialog dialog(session, parent);
+    QString text = m_sablonaCode;
+    // A template deleted since it was chosen is shown by its stored code.
+    for (const TemplateChoice &t : offerTemplateChoices(m_session))
+        if (t.zkratka.compare(m_sablonaCode, Qt::CaseInsensitive) == 0)
+            text = t.zkratka + QStringLiteral(" - ") + t.nazev;
+    m_sablona->setText(text);
+    m_sablona->setEnabled(m_useSablona->isChecked());
+    m_chooseSablona->setEnabled(m_useSablona->isChecked() && m_chooseTemplate);
+}
+
+bool SettingsDialog::chooseTemplate()
+{
+    if (!m_chooseTemplate)
+        return false;
+    const std::optional<QString> code = m_chooseTemplate(m_session, m_sablonaCode, this);
+    if (code)
+        m_sablonaCode = *code;
+    showTemplate();
+    return code.has_value();
+}
+
+bool openSettingsDialog(Session &session, QWidget *parent, TemplateChooser chooseTemplate)
+{
+    SettingsDialog dialog(session, parent, std::move(chooseTemplate));
     return dialog.exec() == QDialog::Accepted;
 }
 

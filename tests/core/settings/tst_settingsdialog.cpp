@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 // The dialog "Nastavení" on a new company.
@@ -22,6 +23,8 @@ private slots:
     void validationKeepsDialogOpen_data();
     void validationKeepsDialogOpen();
     void okSavesAndStornoDoesNot();
+    void defaultTemplateFromTheList_data();
+    void defaultTemplateFromTheList();
 
 private:
     template <typename T> T *field(SettingsDialog &d, const char *name)
@@ -63,7 +66,7 @@ void TestSettingsDialog::newCompanyShowsDefaults()
     QVERIFY(field<QCheckBox>(d, "tisk")->isChecked());
     QVERIFY(field<QCheckBox>(d, "dotaz")->isChecked());
     QVERIFY(!field<QCheckBox>(d, "useSablona")->isChecked());
-    QVERIFY(!field<QComboBox>(d, "sablona")->isEnabled());
+    QVERIFY(!field<QLineEdit>(d, "sablona")->isEnabled());
 }
 
 void TestSettingsDialog::tabsFollowRights_data()
@@ -153,6 +156,54 @@ void TestSettingsDialog::okSavesAndStornoDoesNot()
     QCOMPARE(m_session->company.scalar("SELECT count(*) FROM Nastaveni").toInt(), 19);
     QCOMPARE(m_session->company.scalar("SELECT PrefixOzn || Cislo || PocetMist || ModulOzn FROM CisRady").toString(),
              QString("NAB13NB"));
+}
+
+void TestSettingsDialog::defaultTemplateFromTheList_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("chosen");  // "-": the list closed without a choice
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("ticking opens the list") << "" << "STD" << true << "STD";
+    QTest::newRow("list closed: stays unticked") << "" << "-" << false << "";
+    QTest::newRow("changed through the button") << "OLD" << "NEW" << true << "NEW";
+    QTest::newRow("button, list closed: kept") << "OLD" << "-" << true << "OLD";
+}
+
+// The default template of new offers is chosen in the template list, not in a plain list box.
+void TestSettingsDialog::defaultTemplateFromTheList()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, chosen);
+    QFETCH(bool, ticked);
+    QFETCH(QString, saved);
+    saveUserValue(*m_session, UserStore::Company, UserKey::Sablona, stored);
+    QStringList asked;
+    SettingsDialog d(*m_session, nullptr, [&](Session &, const QString &current, QWidget *) -> std::optional<QString> {
+        asked << current;
+        return chosen == "-" ? std::nullopt : std::optional<QString>(chosen);
+    });
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto *use = field<QCheckBox>(d, "useSablona");
+    QCOMPARE(use->isChecked(), !stored.isEmpty());
+    if (stored.isEmpty())
+        use->click();
+    else
+        field<QToolButton>(d, "chooseSablona")->click();
+    QCOMPARE(asked, QStringList{stored});
+    QCOMPARE(use->isChecked(), ticked);
+    QCOMPARE(field<QLineEdit>(d, "sablona")->text(), saved);
+    field<QLineEdit>(d, "nazev")->setText("Firma");
+    field<QLineEdit>(d, "prefix")->setText("NB");
+    d.accept();
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(loadUserValue(*m_session, UserStore::Company, UserKey::Sablona), saved);
+
+    // Without the list the default cannot be changed.
+    SettingsDialog plain(*m_session);
+    QVERIFY(!field<QToolButton>(plain, "chooseSablona")->isEnabled());
 }
 
 QTEST_MAIN(TestSettingsDialog)

@@ -128,13 +128,15 @@ int GridLayoutBinder::shownWidth(const GridColumn &c, int column) const
     // A width the user has set is kept as it is.
     if (it == catalogue.end() || it->width != c.width)
         return c.width;
+    // Measured in bold: styles paint header titles in bold (all of them, or the current one).
     const QHeaderView *header = m_view->horizontalHeader();
-    const QStyle *style = header->style();
-    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QFont font = header->font();
+    font.setBold(true);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     const QString title = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    int needed = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+    int needed = QFontMetrics(font).horizontalAdvance(title) + 2 * margin + 4;
     if (c.sortable && header->isSortIndicatorShown())
-        needed += style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+        needed += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
     return std::max({c.width, needed, m_minimumWidths.value(c.field)});
 }
 

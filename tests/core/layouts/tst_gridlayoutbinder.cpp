@@ -111,7 +111,7 @@ void TestGridLayoutBinder::restoresStoredLayout()
     QCOMPARE(shownFields(), (QStringList{"Celkem", "Doklad", "AdrNazev", "Popis", "DatVystaveni", "DatPlatnosti",
                                          "CelkemBDPH", "Zisk", "Zamek", "Vytvoril"}));
     QCOMPARE(widthOf("Celkem"), 120);
-    QCOMPARE(widthOf("Zamek"), 16);
+    QVERIFY(widthOf("Zamek") >= 16);  // default width, at least its title
     QCOMPARE(widthOf("AdrNazev"), 190);
     const QAbstractItemModel *shown = m_view->model();
     const int celkem = kOfferFields.indexOf("Celkem");

@@ -1,38 +1,17 @@
 #include "core/db/Database.h"
 
 #include "core/Prompter.h"
+#include "core/db/czech/CzechText.h"
 
-#include <QCollator>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
+
 #include <sqlite3.h>
 
 namespace {
-
-int czechCompare(void *arg, int len1, const void *s1, int len2, const void *s2)
-{
-    auto *collator = static_cast<QCollator *>(arg);
-    const QString a = QString::fromRawData(static_cast<const QChar *>(s1), len1 / 2);
-    const QString b = QString::fromRawData(static_cast<const QChar *>(s2), len2 / 2);
-    return collator->compare(a, b);
-}
-
-void destroyCollator(void *arg) { delete static_cast<QCollator *>(arg); }
-
-void czFold(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto *data = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
-    const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QString folded = QString::fromRawData(data, bytes / 2).toCaseFolded();
-    sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
-}
 
 int g_connectionCounter = 0;
 
@@ -58,14 +37,7 @@ bool Database::registerCzech(QSqlDatabase &db)
     auto *handle = *static_cast<sqlite3 *const *>(v.data());
     if (!handle)
         return false;
-    auto *collator = new QCollator(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-    collator->setCaseSensitivity(Qt::CaseSensitive);
-    if (sqlite3_create_collation_v2(handle, "CZECH", SQLITE_UTF16_ALIGNED, collator, czechCompare, destroyCollator)
-        != SQLITE_OK)
-        return false;
-    return sqlite3_create_function(handle, "CZFOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, czFold,
-                                   nullptr, nullptr)
-           == SQLITE_OK;
+    return czech::registerOn(handle) == SQLITE_OK;
 }
 
 bool Database::open(const QString &path)

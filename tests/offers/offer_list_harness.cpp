@@ -1,6 +1,6 @@
 // Shows the offer list, the offer card and their dialogs on a fresh copy of the demonstration
 // company, for trying them by hand: offer_list_harness [list|card ID|new|filter|sums|template|
-// breakdown ID|bulk]. With KVINDAL_GRAB=file.png it saves a picture of the window and ends.
+// breakdown ID|bulk|settings|text|file]. With KVINDAL_GRAB=file.png it saves a picture of the window and ends.
 #include "TestSupport.h"
 #include "core/QtTranslations.h"
 #include "core/Session.h"
@@ -16,9 +16,15 @@
 #include "offers/ui/OfferListWindow.h"
 #include "offers/ui/OfferSumDialog.h"
 #include "offers/ui/TemplateCard.h"
+#include "offers/ui/TemplateList.h"
+#include "offers/ui/TextItemDialog.h"
+#include "core/settings/ui/SettingsDialog.h"
+
+#include <QTabWidget>
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QTimer>
 
 int main(int argc, char **argv)
@@ -66,6 +72,20 @@ int main(int argc, char **argv)
     } else if (what == QLatin1String("breakdown")) {
         items = offers::loadItems(s.company, id);
         shown = new IdentifierBreakdownDialog(s, items);
+    } else if (what == QLatin1String("settings")) {
+        auto *d = new SettingsDialog(s, nullptr, chooseTemplateCode);
+        if (auto *tabs = d->findChild<QTabWidget *>())
+            tabs->setCurrentIndex(tabs->count() - 1);
+        shown = d;
+    } else if (what == QLatin1String("text")) {
+        offers::OfferItem item;
+        item.Textova = true;
+        item.Popis = QStringLiteral("Doprava materiálu a odvoz suti k likvidaci odpadu");
+        shown = new TextItemDialog(prompter, item);
+    } else if (what == QLatin1String("file")) {
+        auto *d = new QFileDialog(nullptr, QStringLiteral("Vyberte požadovaný soubor"), QDir::tempPath());
+        d->setOption(QFileDialog::DontUseNativeDialog);
+        shown = d;
     } else if (what == QLatin1String("bulk")) {
         shown = new BulkValueDialog(prompter, BulkValueDialog::Kind::Marze);
     }

@@ -151,7 +151,13 @@ void FormEditor::refresh()
         html = RenderedReport::withPage(report->header, 1, 1) + QStringLiteral("<hr/>") + html;
     if (!report->footer.isEmpty())
         html += QStringLiteral("<hr/>") + RenderedReport::withPage(report->footer, 1, 1);
-    report->prepare(*m_preview->document(), html, nullptr);
+    // A fresh document, prepared before the preview lays it out (see RenderedReport::prepare).
+    auto *doc = new ReportDocument(m_preview);
+    report->prepare(*doc, html, nullptr);
+    QTextDocument *old = m_preview->document();
+    m_preview->setDocument(doc);
+    if (old && old->parent() == m_preview)
+        old->deleteLater();
     m_preview->verticalScrollBar()->setValue(scroll);
 }
 

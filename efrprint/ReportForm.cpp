@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -290,7 +291,7 @@ private:
     {
         if (path.trimmed().isEmpty())
             return {};
-        const QString address = QUrl::fromLocalFile(path).toString();
+        const QString address = QStringLiteral("efrprint:/picture/") + QString::fromLatin1(QUrl::toPercentEncoding(path));
         if (m_out.images.contains(address))
             return address;
         const QFileInfo info(path);
@@ -342,6 +343,82 @@ QString fill(const QString &tmpl, const data &root, QString *error)
         return {};
     }
     return QString::fromStdString(out);
+}
+
+// The text layout reads a picture that the document cannot give straight from its address (a
+// file, a device). Every picture of the text that is neither registered by the report nor embedded
+// is therefore renamed to an empty one before the document is laid out, and background pictures
+// of that kind are dropped.
+void emptyForeignPictures(QTextDocument &doc)
+{
+    static const QUrl blocked(QStringLiteral("efrprint:/-"));
+    if (doc.resource(QTextDocument::ImageResource, blocked).isNull()) {
+        QImage empty(1, 1, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        doc.addResource(QTextDocument::ImageResource, blocked, empty);
+    }
+    const auto allowed = [&](const QString &name) {
+        const QUrl url(name);
+        return (url.scheme() == QLatin1String("efrprint") || url.scheme() == QLatin1String("data"))
+               && !doc.resource(QTextDocument::ImageResource, url).isNull();
+    };
+    const auto foreign = [&](const QTextFormat &f) {
+        return (f.isImageFormat() && !allowed(f.toImageFormat().name()))
+               || (f.hasProperty(QTextFormat::BackgroundImageUrl) && !allowed(f.stringProperty(QTextFormat::BackgroundImageUrl)));
+    };
+    bool any = false;
+    for (const QTextFormat &f : doc.allFormats())
+        any = any || foreign(f);
+    if (!any)
+        return;
+    // Fragments first, then the changes (a change may merge or split fragments).
+    QList<std::pair<QTextCursor, QTextCharFormat>> fragments;
+    QList<std::pair<QTextCursor, QTextBlockFormat>> blocks;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (foreign(b.blockFormat())) {
+            QTextBlockFormat f = b.blockFormat();
+            f.clearProperty(QTextFormat::BackgroundImageUrl);
+            blocks.append({QTextCursor(b), f});
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat f = fragment.charFormat();
+            if (!foreign(f))
+                continue;
+            f.clearProperty(QTextFormat::BackgroundImageUrl);
+            if (f.isImageFormat() && !allowed(f.toImageFormat().name()))
+                f.setProperty(QTextFormat::ImageName, blocked.toString());
+            QTextCursor c(&doc);
+            c.setPosition(fragment.position());
+            c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            fragments.append({c, f});
+        }
+    }
+    for (auto &[c, f] : fragments)
+        c.setCharFormat(f);
+    for (auto &[c, f] : blocks)
+        c.setBlockFormat(f);
+    // Frames and table cells.
+    QList<QTextFrame *> frames{doc.rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame *frame = frames.takeLast();
+        frames += frame->childFrames();
+        if (foreign(frame->frameFormat())) {
+            QTextFrameFormat f = frame->frameFormat();
+            f.clearProperty(QTextFormat::BackgroundImageUrl);
+            frame->setFrameFormat(f);
+        }
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            for (int r = 0; r < table->rows(); ++r)
+                for (int c = 0; c < table->columns(); ++c) {
+                    QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() == r && cell.column() == c && foreign(cell.format())) {
+                        QTextCharFormat f = cell.format();
+                        f.clearProperty(QTextFormat::BackgroundImageUrl);
+                        cell.setFormat(f);
+                    }
+                }
+    }
 }
 
 } // namespace
@@ -457,6 +534,7 @@ void RenderedReport::prepare(QTextDocument &doc, const QString &html, QPaintDevi
     for (auto it = images.begin(); it != images.end(); ++it)
         doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
     doc.setHtml(html);
+    emptyForeignPictures(doc);
 }
 
 std::optional<RenderedReport> renderReport(const FormTemplate &form, const DataSetData &ds, QString *error, bool *dataFault)

@@ -102,7 +102,8 @@ struct RenderedReport
 
     // Header or footer with the page number and count.
     static QString withPage(const QString &html, int page, int pages);
-    // A document laid out for a paint device (screen when null), with the pictures and style.
+    // A document for a paint device (screen when null), with the pictures and style. Not laid out
+    // yet (no width given): pictures that may not be shown are emptied first.
     void prepare(QTextDocument &doc, const QString &html, QPaintDevice *device) const;
 };
 // nullopt with the reason in error; dataFault tells whether the data (rather than the form) is at fault.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace output {
 
@@ -77,25 +78,71 @@ QString suggestedPdfName(Session &s, const PrintSource &source, const ReportRow 
     return (name.isEmpty() ? QStringLiteral("sestava") : name) + QStringLiteral(".pdf");
 }
 
-bool runReportRunner(Session &s, const RunFiles &files, const std::function<void()> &whileWaiting, int *exitCode)
+bool runReportRunner(Session &s, const RunFiles &files, const std::function<void()> &whileWaiting, int *exitCode,
+                     RunnerResult *result)
 {
     QProcess p;
     p.setProgram(runnerPath(s));
     p.setArguments(runnerArguments(files));
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("EFRPRINT_CALLER_REPORTS"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
     p.start();
+    RunnerResult r;
     if (!p.waitForStarted(-1)) {
         s.prompter.error(QStringLiteral("Při spouštění souboru ") + runnerPath(s) + QStringLiteral(" došlo k chybě."));
+        if (result)
+            *result = r;
         return false;
     }
+    r.started = true;
+    // The error output is read as it comes (a full pipe would stop the runner); its end is kept.
+    constexpr qsizetype kKept = 16 * 1024;
+    QByteArray errors;
+    const auto readErrors = [&] {
+        errors += p.readAllStandardError();
+        if (errors.size() > kKept)
+            errors = errors.right(kKept);
+    };
     while (p.state() != QProcess::NotRunning) {
         p.waitForFinished(10);
+        readErrors();
         if (whileWaiting)
             whileWaiting();
     }
+    readErrors();
+    r.crashed = p.exitStatus() != QProcess::NormalExit;
+    r.exitCode = r.crashed ? -1 : p.exitCode();
+    r.errorText = QString::fromUtf8(errors).trimmed();
     if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        *exitCode = r.exitCode;
+    if (result)
+        *result = r;
     return true;
+}
+
+QString runFailure(const Session &s, const RunnerResult &result, Operation op, const QString &exportFile)
+{
+    if (!result.started)
+        return QStringLiteral("Při spouštění souboru ") + runnerPath(s) + QStringLiteral(" došlo k chybě.");
+    // The runner's own words without its name; a crash leaves none, or only the system's.
+    QStringList lines;
+    for (QString line : result.errorText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("efrprint: ")))
+            lines << line.mid(10).trimmed();
+    }
+    const QString reason = lines.join(QLatin1Char('\n'));
+    if (result.crashed)
+        return QStringLiteral("Tiskový program ") + runnerPath(s)
+               + QStringLiteral(" byl neočekávaně ukončen, sestava nebyla vytvořena.")
+               + (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason);
+    if (result.exitCode != 0)
+        return QStringLiteral("Sestavu se nepodařilo vytvořit.\n\n")
+               + (reason.isEmpty() ? QStringLiteral("Tiskový program skončil s chybou (kód %1).").arg(result.exitCode) : reason);
+    if (op == Operation::PdfExport && (!QFileInfo(exportFile).isFile() || QFileInfo(exportFile).size() == 0))
+        return QStringLiteral("Tiskový program nevytvořil soubor ") + exportFile + QLatin1Char('.');
+    return {};
 }
 
 qint64 offerIdByNumber(Session &s, const QString &doklad)
@@ -119,8 +166,16 @@ bool exportOfferPdf(Session &s, qint64 offerId, const QString &pdfPath, const QS
 
     QStringList written;
     const std::optional<RunFiles> files = prepareRun(s, source, report, Operation::PdfExport, settings, written);
-    int code = -1;
-    const bool ok = files && runReportRunner(s, *files, {}, &code) && code == 0 && QFileInfo::exists(settings.exportFile);
+    bool ok = false;
+    RunnerResult result;
+    if (files && runReportRunner(s, *files, {}, nullptr, &result)) {
+        const QString failure = runFailure(s, result, Operation::PdfExport, settings.exportFile);
+        ok = failure.isEmpty();
+        if (!ok) {
+            QFile::remove(settings.exportFile);  // nothing half made stays behind
+            s.prompter.error(failure);
+        }
+    }
     for (const QString &f : written)
         QFile::remove(f);
     return ok;

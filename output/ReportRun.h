@@ -45,14 +45,30 @@ QString runnerPath(const Session &s);
 // A PDF file name to offer: the offer's number for an offer report, else the report's name.
 QString suggestedPdfName(Session &s, const PrintSource &source, const ReportRow &report);
 
+// How a run of the runner ended.
+struct RunnerResult
+{
+    bool started = false;
+    bool crashed = false;   // ended by a signal (a fault, or killed)
+    int exitCode = -1;
+    QString errorText;      // what the runner wrote to its error output (last part)
+};
+
 // Starts the runner and waits until it ends, calling whileWaiting every 10 ms. False (message
-// shown) when it could not be started. exitCode receives the runner's exit code.
+// shown) when it could not be started. exitCode receives the runner's exit code (-1 after a
+// crash), result the whole outcome. The runner reports its failures to its error output here and
+// leaves showing them to the program.
 bool runReportRunner(Session &s, const RunFiles &files, const std::function<void()> &whileWaiting = {},
-                     int *exitCode = nullptr);
+                     int *exitCode = nullptr, RunnerResult *result = nullptr);
+
+// Why a run that was started did not do its work, empty when it did: the runner crashed or ended
+// with an error, or a PDF export left no PDF.
+QString runFailure(const Session &s, const RunnerResult &result, Operation op, const QString &exportFile = {});
 
 // The ID of the offer with a document number, 0 when there is none.
 qint64 offerIdByNumber(Session &s, const QString &doklad);
-// An offer as a PDF file without any window (scripts, mass export): true when the file was written.
+// An offer as a PDF file without any window (scripts, mass export): true when the file was written;
+// otherwise the reason was shown (an error through the prompter).
 bool exportOfferPdf(Session &s, qint64 offerId, const QString &pdfPath, const QString &soubor = QStringLiteral("_NABKSP"));
 
 } // namespace output

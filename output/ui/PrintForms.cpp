@@ -1,6 +1,6 @@
 #include "output/ui/PrintForms.h"
 
-#include "output/ui/TfrmTisk.h"
+#include "output/ui/PrintDialog.h"
 
 namespace output {
 
@@ -8,7 +8,7 @@ namespace {
 
 bool open(Session &s, const PrintSource &source, std::optional<int> onlyKind, QWidget *parent)
 {
-    TfrmTisk form(s, source, onlyKind, parent);
+    PrintDialog form(s, source, onlyKind, parent);
     form.exec();
     return form.offerMarkedSent();
 }

@@ -65,4 +65,17 @@ void TestCli::offerPdf()
     out = cli(where + QStringList{"offer", "pdf", "NB99999", pdf}, &code);
     QCOMPARE(code, 1);
     QVERIFY2(out.contains("Nabídka NB99999 neexistuje."), qPrintable(out));
+
+    // A runner that crashes: non-zero exit with the reason, no PDF.
+    QVERIFY(QFile::remove(folders.programFolder() + "efrprint"));
+    QFile runner(folders.programFolder() + "efrprint");
+    QVERIFY(runner.open(QIODevice::WriteOnly));
+    runner.write("#!/bin/sh\nkill -SEGV $$\n");
+    runner.close();
+    QVERIFY(runner.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile::remove(pdf);
+    out = cli(where + QStringList{"offer", "pdf", "NB00001", pdf}, &code);
+    QCOMPARE(code, 1);
+    QVERIFY2(out.contains("byl neočekávaně ukončen, sestava nebyla vytvořena."), qPrintable(out));
+    QVERIFY(!QFileInfo::exists(pdf));
 }

@@ -6,7 +6,7 @@
 // an edited form shows without a build.
 #include "OutputFixture.h"
 #include "output/ReportRun.h"
-#include "output/ui/TfrmTisk.h"
+#include "output/ui/PrintDialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     }
 
     if (mode == QLatin1String("tisk")) {
-        output::TfrmTisk form(s, source);
+        output::PrintDialog form(s, source);
         form.exec();
         return 0;
     }

@@ -2,8 +2,8 @@
 // marks the offer as sent, copies, deletion and what is stored when the form closes.
 #include "OutputFixture.h"
 #include "core/settings/Settings.h"
-#include "output/ui/TfrmSestVlast.h"
-#include "output/ui/TfrmTisk.h"
+#include "output/ui/ReportPropertiesDialog.h"
+#include "output/ui/PrintDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +27,7 @@ void onNextDialog(const std::function<void(QDialog *)> &f)
     });
 }
 
-int rowOf(const TfrmTisk &form, const QString &soubor)
+int rowOf(const PrintDialog &form, const QString &soubor)
 {
     for (int i = 0; i < form.reports().size(); ++i)
         if (form.reports()[i].Soubor == soubor)
@@ -35,7 +35,7 @@ int rowOf(const TfrmTisk &form, const QString &soubor)
     return -1;
 }
 
-void select(TfrmTisk &form, const QString &soubor)
+void select(PrintDialog &form, const QString &soubor)
 {
     form.reportList()->setCurrentItem(form.reportList()->topLevelItem(rowOf(form, soubor)));
 }
@@ -53,6 +53,7 @@ private slots:
     void listAndDefaults();
     void pdfAsksToMarkTheOfferSent_data();
     void pdfAsksToMarkTheOfferSent();
+    void failedRunIsShown();
     void copyDeleteAndSave();
     void builtInReportsStayAsTheyAre();
 
@@ -76,7 +77,7 @@ void TestPrintForm::listAndDefaults()
     PrintSource source;
     source.offerId = 1;
     {
-        TfrmTisk form(s(), source);
+        PrintDialog form(s(), source);
         QCOMPARE(form.reports().size(), 9);
         QCOMPARE(form.reportList()->topLevelItem(8)->text(0), QStringLiteral("Moje"));
         QCOMPARE(form.reports()[form.currentReport()].Soubor, QStringLiteral("_NABKP"));
@@ -92,9 +93,35 @@ void TestPrintForm::listAndDefaults()
     QCOMPARE(loadUserReports(s().global, ModuleNabidky).size(), 1);
 
     // After a new offer only single-offer reports.
-    TfrmTisk single(s(), source, KindNabidka);
+    PrintDialog single(s(), source, KindNabidka);
     QCOMPARE(single.reports().size(), 7);
     QCOMPARE(single.reports()[single.currentReport()].Soubor, QStringLiteral("_NABK"));
+}
+
+void TestPrintForm::failedRunIsShown()
+{
+    // The runner fails: the reason is shown, the offer is not offered as sent, the form stays open.
+    const QString runner = s().programFolder + QStringLiteral("efrprint");
+    QFile::remove(runner);
+    QFile script(runner);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho 'efrprint: Formulář je poškozený.' >&2\nexit 1\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    PrintSource source;
+    source.offerId = 4;
+    source.offerIds = {4};
+    PrintDialog form(s(), source);
+    select(form, QStringLiteral("_NABKSP"));
+    prompter().answers = {true};
+    const QString pdf = f->t.folders.root() + QStringLiteral("/vystup.pdf");
+    form.exportPdf(pdf);
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(prompter().messages.size(), 1);
+    QCOMPARE(prompter().last(), QStringLiteral("Sestavu se nepodařilo vytvořit.\n\nFormulář je poškozený."));
+    QCOMPARE(form.offerMarkedSent(), false);
+    QCOMPARE(form.result(), 0);
+    QCOMPARE(s().company.scalar(QStringLiteral("SELECT IDStav FROM Nabidky WHERE ID = 4")).toInt(), 0);
 }
 
 void TestPrintForm::pdfAsksToMarkTheOfferSent_data()
@@ -117,7 +144,7 @@ void TestPrintForm::pdfAsksToMarkTheOfferSent()
     PrintSource source;
     source.offerId = offer;
     source.offerIds = {1, 2, offer};
-    TfrmTisk form(s(), source);
+    PrintDialog form(s(), source);
     select(form, report);
     prompter().answers = {true};
     const QString pdf = f->t.folders.root() + QStringLiteral("/vystup.pdf");
@@ -138,7 +165,7 @@ void TestPrintForm::copyDeleteAndSave()
     PrintSource source;
     source.offerId = 1;
     {
-        TfrmTisk form(s(), source);
+        PrintDialog form(s(), source);
         select(form, QStringLiteral("_NABKSP"));
         prompter().answers = {false};  // no editing of the copy
         onNextDialog([](QDialog *d) {
@@ -172,7 +199,7 @@ void TestPrintForm::copyDeleteAndSave()
     }
     QCOMPARE(loadUserReports(s().global, ModuleNabidky).size(), 1);
 
-    TfrmTisk form(s(), source);
+    PrintDialog form(s(), source);
     select(form, QStringLiteral("NABKSP[2]"));
     prompter().answers = {true};
     form.deleteReport();
@@ -188,7 +215,7 @@ void TestPrintForm::builtInReportsStayAsTheyAre()
 {
     PrintSource source;
     source.module = ModuleAdresar;
-    TfrmTisk form(s(), source);
+    PrintDialog form(s(), source);
     QCOMPARE(form.reports().size(), 2);
     form.deleteReport();
     QCOMPARE(prompter().last(), QStringLiteral("Tato sestava je součástí programu a nelze ji smazat."));
@@ -196,7 +223,7 @@ void TestPrintForm::builtInReportsStayAsTheyAre()
     QVERIFY(prompter().last().startsWith(QStringLiteral("Tato sestava je součástí programu a nelze ji editovat přímo")));
 
     // The properties of a built-in report are shown without OK.
-    TfrmSestVlast properties(s(), ModuleAdresar, TfrmSestVlast::Mode::Edit, form.reports().first());
+    ReportPropertiesDialog properties(s(), ModuleAdresar, ReportPropertiesDialog::Mode::Edit, form.reports().first());
     const QList<QLineEdit *> edits = properties.findChildren<QLineEdit *>();
     QCOMPARE(edits[0]->text(), QStringLiteral("Seznam adresáře"));
     QVERIFY(!edits[2]->isEnabled());
@@ -204,7 +231,7 @@ void TestPrintForm::builtInReportsStayAsTheyAre()
     QCOMPARE(properties.result(), int(QDialog::Rejected));
 
     // Add mode wants a form file that exists.
-    TfrmSestVlast add(s(), ModuleAdresar, TfrmSestVlast::Mode::Add, ReportRow{});
+    ReportPropertiesDialog add(s(), ModuleAdresar, ReportPropertiesDialog::Mode::Add, ReportRow{});
     add.findChildren<QLineEdit *>()[0]->setText(QStringLiteral("Moje adresy"));
     add.findChildren<QLineEdit *>()[2]->setText(QStringLiteral("adresy"));
     add.accept();

@@ -44,6 +44,10 @@ private slots:
     void tableRowsNeverSplit();
     void documentTitle_data();
     void documentTitle();
+    void hostileInput_data();
+    void hostileInput();
+    void runnerFailureIsReported_data();
+    void runnerFailureIsReported();
     void unreadableFormIsReported_data();
     void unreadableFormIsReported();
 
@@ -354,6 +358,12 @@ void TestPrinting::everyBuiltInFormRenders()
     QVERIFY(runReportRunner(s(), *files, {}, &code));
     QCOMPARE(code, 0);
     QVERIFY2(pdfText(settings.exportFile).contains(text), qPrintable(pdfText(settings.exportFile)));
+    // Named by what it is, never by the form's file.
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {settings.exportFile});
+    QVERIFY(info.waitForFinished(30000));
+    const QString title = QRegularExpression(QStringLiteral("Title:\\s+(.*)")).match(QString::fromUtf8(info.readAllStandardOutput())).captured(1);
+    QVERIFY2(!title.isEmpty() && !title.contains(form), qPrintable(title));
 }
 
 void TestPrinting::picturesAreEmbedded_data()
@@ -488,6 +498,123 @@ void TestPrinting::documentTitle()
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Title:\\s+(.*)")).match(out);
     QVERIFY2(m.hasMatch(), qPrintable(out));
     QCOMPARE(m.captured(1).trimmed(), title);
+}
+
+void TestPrinting::hostileInput_data()
+{
+    // The texts before the items (another user of the shared folder may write them) and a form of
+    // the print folder; "images" is the number of pictures in a PDF that is made (-1: none made).
+    QTest::addColumn<QString>("textPred");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("images");
+    QTest::addColumn<QString>("message");
+    const QString plain = QStringLiteral("<!--page size=A4-->\n<!--body-->\n{{#mtHlavickaNab}}{{{TextPred_html}}}{{/mtHlavickaNab}}");
+    QTest::newRow("thousands of nested tables") << QString(QStringLiteral("<table><tr><td>").repeated(3000) + QStringLiteral("x"))
+                                                << plain << -1 << "tabulky jsou vnořeny do sebe hlouběji";
+    QTest::newRow("tens of thousands of nested blocks") << QString(QStringLiteral("<div>").repeated(30000) + QStringLiteral("x"))
+                                                        << plain << -1 << "prvky textu jsou vnořeny do sebe hlouběji";
+    QTest::newRow("nested lists and quotes") << QString(QStringLiteral("<ul><li><blockquote>").repeated(2000)) << plain << -1
+                                             << "prvky textu jsou vnořeny";
+    QTest::newRow("very long text") << QString(QStringLiteral("<p>") + QString(5 << 20, QLatin1Char('a')) + QStringLiteral("</p>"))
+                                    << plain << -1 << "text je delší než";
+    QTest::newRow("picture from a device") << QStringLiteral("<p style=\"background-image: url(/dev/urandom)\"><img src=\"/dev/zero\">"
+                                                            "<img src=\"file:///dev/urandom\">Vážení,</p>"
+                                                            "<table background=\"/dev/zero\"><tr><td background=\"/dev/zero\">x</td></tr></table>"
+                                                            "<link rel=\"stylesheet\" href=\"/dev/zero\">")
+                                           << plain << 0 << "";
+    QTest::newRow("picture from a big file") << QStringLiteral("<p><img src=\"@BIG@\">Vážení,</p>") << plain << 0 << "";
+    QTest::newRow("embedded picture") << QStringLiteral("<p><img src=\"@EMBEDDED@\">Vážení,</p>") << plain << 1 << "";
+    QTest::newRow("form with deeply nested sections")
+        << QStringLiteral("<p>x</p>") << QString(QStringLiteral("<!--page size=A4-->\n") + QStringLiteral("{{#mtHlavickaNab}}").repeated(40) + QStringLiteral("x") + QStringLiteral("{{/mtHlavickaNab}}").repeated(40))
+        << -1 << "vnořuje oddíly";
+    QTest::newRow("form with nested sections over the items")
+        << QStringLiteral("<p>x</p>") << QString(QStringLiteral("<!--page size=A4-->\n") + QStringLiteral("{{#mtPolozkyNab}}").repeated(9) + QStringLiteral("{{Popis}}") + QStringLiteral("{{/mtPolozkyNab}}").repeated(9))
+        << -1 << "příliš mnoho práce";
+    QTest::newRow("form changing tag delimiters") << QStringLiteral("<p>x</p>") << QStringLiteral("<!--page size=A4-->\n{{=<% %>=}}<%Doklad%>")
+                                                  << -1 << "oddělovače značek";
+    QTest::newRow("form with a thousand nested tables") << QStringLiteral("<p>x</p>")
+        << QString(QStringLiteral("<!--page size=A4-->\n") + QStringLiteral("<table><tr><td>").repeated(1000)) << -1 << "tabulky jsou vnořeny";
+}
+
+void TestPrinting::hostileInput()
+{
+    QFETCH(QString, textPred);
+    QFETCH(QString, form);
+    QFETCH(int, images);
+    QFETCH(QString, message);
+    if (textPred.contains(QLatin1String("@BIG@"))) {
+        // Over the size cap: never read, whatever it holds.
+        QFile big(f->t.folders.root() + QStringLiteral("/velky.png"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QImage(64, 64, QImage::Format_RGB32).save(&big, "PNG");
+        big.resize(40 << 20);
+        textPred.replace(QStringLiteral("@BIG@"), big.fileName());
+    }
+    if (textPred.contains(QLatin1String("@EMBEDDED@"))) {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        textPred.replace(QStringLiteral("@EMBEDDED@"), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(buffer.data().toBase64()));
+    }
+    QVERIFY(s().company.exec(QStringLiteral("UPDATE Nabidky SET TextPred = :TextPred WHERE ID = 1"),
+                             {{QStringLiteral("TextPred"), textPred}}));
+    QFile file(s().printFolder + QStringLiteral("ZLY.frx"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(form.toUtf8());
+    file.close();
+
+    const QString pdf = f->t.folders.root() + QStringLiteral("/zly.pdf");
+    const bool made = exportOfferPdf(s(), 1, pdf, QStringLiteral("ZLY"));
+    QCOMPARE(made, images >= 0);
+    if (!made) {
+        QVERIFY2(prompter().last().contains(message), qPrintable(prompter().last()));
+        QVERIFY2(!prompter().last().contains(QLatin1String("neočekávaně")), qPrintable(prompter().last()));
+        QVERIFY(!QFileInfo::exists(pdf));
+        return;
+    }
+    // Pictures that may not be read show as the small placeholder of a missing picture.
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    QVERIFY(list.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int shown = 0;
+    for (const QString &line : lines.mid(2))
+        shown += line.simplified().split(QLatin1Char(' ')).value(3).toInt() > 16;
+    QCOMPARE(shown, images);
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("Vážení")));
+}
+
+void TestPrinting::runnerFailureIsReported_data()
+{
+    // A runner that crashes, fails, or says it succeeded without a PDF.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("crash") << "kill -SEGV $$" << "byl neočekávaně ukončen, sestava nebyla vytvořena.";
+    QTest::newRow("failure with a reason") << "echo 'efrprint: Tiskárna chybí.' >&2; exit 1" << "Sestavu se nepodařilo vytvořit.\n\nTiskárna chybí.";
+    QTest::newRow("failure without a word") << "exit 3" << "Tiskový program skončil s chybou (kód 3).";
+    QTest::newRow("no PDF") << "exit 0" << "Tiskový program nevytvořil soubor ";
+    QTest::newRow("empty PDF") << "for a in \"$@\"; do :; done; : > \"$PDF\"; exit 0" << "Tiskový program nevytvořil soubor ";
+}
+
+void TestPrinting::runnerFailureIsReported()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    const QString pdf = f->t.folders.root() + QStringLiteral("/selhani.pdf");
+    const QString runner = s().programFolder + QStringLiteral("efrprint");
+    QFile::remove(runner);
+    QFile file(runner);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\nPDF='%1'\n%2\n").arg(pdf, script).toUtf8());
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!exportOfferPdf(s(), 1, pdf));
+    QVERIFY2(prompter().last().contains(message), qPrintable(prompter().last()));
+    QVERIFY(!QFileInfo::exists(pdf));
+    // The data files are gone all the same.
+    QCOMPARE(QDir(s().tempFolder).entryList(QDir::Files).size(), 0);
 }
 
 void TestPrinting::unreadableFormIsReported_data()

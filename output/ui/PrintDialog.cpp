@@ -1,10 +1,10 @@
-#include "output/ui/TfrmTisk.h"
+#include "output/ui/PrintDialog.h"
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/settings/Settings.h"
-#include "output/ui/TfrmSestVlast.h"
+#include "output/ui/ReportPropertiesDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,10 +47,11 @@ QPushButton *toolButton(const QString &text, const QString &hint, QWidget *paren
 
 } // namespace
 
-TfrmTisk::TfrmTisk(Session &s, const PrintSource &source, std::optional<int> onlyKind, QWidget *parent)
+PrintDialog::PrintDialog(Session &s, const PrintSource &source, std::optional<int> onlyKind, QWidget *parent)
     : QDialog(parent), m_s(s), m_source(source), m_keys(moduleKeys(source.module))
 {
     ProgressScope wait(s.progress, QStringLiteral("Příprava tiskového procesu...\n[čekejte prosím]"));
+    setObjectName(QStringLiteral("TfrmTisk"));
     setWindowTitle(QStringLiteral("Tisk"));
 
     m_list = new QTreeWidget(this);
@@ -60,10 +61,10 @@ TfrmTisk::TfrmTisk(Session &s, const PrintSource &source, std::optional<int> onl
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Nastavit sestavu jako výchozí pro tento tisk"), this, &TfrmTisk::setDefaultReport);
+        menu.addAction(QStringLiteral("Nastavit sestavu jako výchozí pro tento tisk"), this, &PrintDialog::setDefaultReport);
         menu.exec(m_list->viewport()->mapToGlobal(pos));
     });
-    connect(m_list, &QTreeWidget::currentItemChanged, this, &TfrmTisk::updateButtons);
+    connect(m_list, &QTreeWidget::currentItemChanged, this, &PrintDialog::updateButtons);
 
     // Printer, its default and the report's default.
     auto *printerBox = new QGroupBox(QStringLiteral("Tiskárna"), this);
@@ -75,8 +76,8 @@ TfrmTisk::TfrmTisk(Session &s, const PrintSource &source, std::optional<int> onl
     defaults->setText(QStringLiteral("Výchozí"));
     defaults->setPopupMode(QToolButton::InstantPopup);
     auto *defaultsMenu = new QMenu(defaults);
-    defaultsMenu->addAction(QStringLiteral(">> tiskárnu jako výchozí pro tento tisk"), this, &TfrmTisk::setDefaultPrinter);
-    defaultsMenu->addAction(QStringLiteral(">> sestavu jako výchozí pro tento tisk"), this, &TfrmTisk::setDefaultReport);
+    defaultsMenu->addAction(QStringLiteral(">> tiskárnu jako výchozí pro tento tisk"), this, &PrintDialog::setDefaultPrinter);
+    defaultsMenu->addAction(QStringLiteral(">> sestavu jako výchozí pro tento tisk"), this, &PrintDialog::setDefaultReport);
     defaults->setMenu(defaultsMenu);
     auto *printerRow = new QHBoxLayout(printerBox);
     printerRow->addWidget(m_printer, 1);
@@ -109,8 +110,8 @@ TfrmTisk::TfrmTisk(Session &s, const PrintSource &source, std::optional<int> onl
         {"Přidat", "Přidat novou sestavu z disku"},
         {"Vlastnosti", "Vlastnosti tiskové sestavy"},
     };
-    void (TfrmTisk::*const handlers[])() = {&TfrmTisk::editReport, &TfrmTisk::deleteReport, &TfrmTisk::copyReport,
-                                          &TfrmTisk::addReport, &TfrmTisk::reportProperties};
+    void (PrintDialog::*const handlers[])() = {&PrintDialog::editReport, &PrintDialog::deleteReport, &PrintDialog::copyReport,
+                                          &PrintDialog::addReport, &PrintDialog::reportProperties};
     for (int i = 0; i < 5; ++i) {
         QPushButton *b = toolButton(QString::fromUtf8(tools[i].first), QString::fromUtf8(tools[i].second), m_maintenance);
         connect(b, &QPushButton::clicked, this, handlers[i]);
@@ -134,8 +135,8 @@ TfrmTisk::TfrmTisk(Session &s, const PrintSource &source, std::optional<int> onl
     auto *closeButton = new QPushButton(QStringLiteral("Zavřít"), m_buttonBar);
     for (QPushButton *b : {previewButton, pdfButton, closeButton})
         b->setAutoDefault(false);
-    connect(m_print, &QPushButton::clicked, this, &TfrmTisk::print);
-    connect(previewButton, &QPushButton::clicked, this, &TfrmTisk::preview);
+    connect(m_print, &QPushButton::clicked, this, &PrintDialog::print);
+    connect(previewButton, &QPushButton::clicked, this, &PrintDialog::preview);
     connect(pdfButton, &QPushButton::clicked, this, [this] { exportPdf(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     bar->addStretch();
@@ -171,13 +172,13 @@ TfrmTisk::TfrmTisk(Session &s, const PrintSource &source, std::optional<int> onl
         m_printer->setCurrentIndex(stored < printers.size() ? stored : -1);
 }
 
-TfrmTisk::~TfrmTisk()
+PrintDialog::~PrintDialog()
 {
     for (const QString &f : std::as_const(m_written))
         QFile::remove(f);
 }
 
-void TfrmTisk::fillList(int select)
+void PrintDialog::fillList(int select)
 {
     m_list->clear();
     for (const ReportRow &r : std::as_const(m_reports)) {
@@ -193,18 +194,18 @@ void TfrmTisk::fillList(int select)
     updateButtons();
 }
 
-int TfrmTisk::currentReport() const
+int PrintDialog::currentReport() const
 {
     QTreeWidgetItem *item = m_list->currentItem();
     return item ? m_list->indexOfTopLevelItem(item) : -1;
 }
 
-void TfrmTisk::updateButtons()
+void PrintDialog::updateButtons()
 {
     m_print->setEnabled(currentReport() >= 0);
 }
 
-RunSettings TfrmTisk::settings() const
+RunSettings PrintDialog::settings() const
 {
     RunSettings r;
     r.printerName = m_printer->currentIndex() >= 0 ? m_printer->currentText() : QString();
@@ -214,13 +215,13 @@ RunSettings TfrmTisk::settings() const
     return r;
 }
 
-void TfrmTisk::setBusy(bool busy)
+void PrintDialog::setBusy(bool busy)
 {
     for (QWidget *w : {static_cast<QWidget *>(m_list), m_printerBox, m_rangeBox, static_cast<QWidget *>(m_extra), m_buttonBar})
         w->setEnabled(!busy);
 }
 
-bool TfrmTisk::run(Operation op, const RunSettings &runSettings)
+bool PrintDialog::run(Operation op, const RunSettings &runSettings)
 {
     const int i = currentReport();
     if (i < 0)
@@ -229,13 +230,22 @@ bool TfrmTisk::run(Operation op, const RunSettings &runSettings)
     if (!files)
         return false;
     setBusy(true);
-    const bool started = runReportRunner(m_s, *files, [] { QCoreApplication::processEvents(); });
+    RunnerResult result;
+    const bool started = runReportRunner(m_s, *files, [] { QCoreApplication::processEvents(); }, nullptr, &result);
     setBusy(false);
-    afterRun(started && (op != Operation::PdfExport || QFileInfo(runSettings.exportFile).isFile()));
+    if (started) {
+        // A run that failed says why and leaves the form open for another try.
+        const QString failure = runFailure(m_s, result, op, runSettings.exportFile);
+        if (!failure.isEmpty()) {
+            m_s.prompter.error(failure);
+            return false;
+        }
+    }
+    afterRun(started);
     return true;
 }
 
-void TfrmTisk::afterRun(bool done)
+void PrintDialog::afterRun(bool done)
 {
     const ReportRow &r = m_reports[currentReport()];
     if (done && m_source.module == ModuleNabidky && r.TypSest == KindNabidka && offerToMarkSent(m_s, m_source.offerId))
@@ -244,11 +254,11 @@ void TfrmTisk::afterRun(bool done)
         accept();
 }
 
-void TfrmTisk::print() { run(Operation::Print, settings()); }
+void PrintDialog::print() { run(Operation::Print, settings()); }
 
-void TfrmTisk::preview() { run(Operation::Preview, settings()); }
+void PrintDialog::preview() { run(Operation::Preview, settings()); }
 
-void TfrmTisk::exportPdf(const QString &file)
+void PrintDialog::exportPdf(const QString &file)
 {
     const int i = currentReport();
     if (i < 0)
@@ -268,7 +278,7 @@ void TfrmTisk::exportPdf(const QString &file)
     run(Operation::PdfExport, r);
 }
 
-void TfrmTisk::editReport()
+void PrintDialog::editReport()
 {
     const int i = currentReport();
     if (i < 0)
@@ -283,11 +293,14 @@ void TfrmTisk::editReport()
     if (!files)
         return;
     setBusy(true);
-    runReportRunner(m_s, *files, [] { QCoreApplication::processEvents(); });
+    RunnerResult result;
+    const bool started = runReportRunner(m_s, *files, [] { QCoreApplication::processEvents(); }, nullptr, &result);
     setBusy(false);
+    if (const QString failure = started ? runFailure(m_s, result, Operation::Edit) : QString(); !failure.isEmpty())
+        m_s.prompter.error(failure);
 }
 
-void TfrmTisk::deleteReport()
+void PrintDialog::deleteReport()
 {
     const int i = currentReport();
     if (i < 0)
@@ -303,12 +316,12 @@ void TfrmTisk::deleteReport()
     fillList(i);
 }
 
-void TfrmTisk::copyReport()
+void PrintDialog::copyReport()
 {
     const int i = currentReport();
     if (i < 0)
         return;
-    TfrmSestVlast dialog(m_s, m_source.module, TfrmSestVlast::Mode::Copy, m_reports[i], this);
+    ReportPropertiesDialog dialog(m_s, m_source.module, ReportPropertiesDialog::Mode::Copy, m_reports[i], this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_reports.append(dialog.row());
@@ -318,9 +331,9 @@ void TfrmTisk::copyReport()
         editReport();
 }
 
-void TfrmTisk::addReport()
+void PrintDialog::addReport()
 {
-    TfrmSestVlast dialog(m_s, m_source.module, TfrmSestVlast::Mode::Add, ReportRow{}, this);
+    ReportPropertiesDialog dialog(m_s, m_source.module, ReportPropertiesDialog::Mode::Add, ReportRow{}, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_reports.append(dialog.row());
@@ -328,12 +341,12 @@ void TfrmTisk::addReport()
     fillList(int(m_reports.size()) - 1);
 }
 
-void TfrmTisk::reportProperties()
+void PrintDialog::reportProperties()
 {
     const int i = currentReport();
     if (i < 0)
         return;
-    TfrmSestVlast dialog(m_s, m_source.module, TfrmSestVlast::Mode::Edit, m_reports[i], this);
+    ReportPropertiesDialog dialog(m_s, m_source.module, ReportPropertiesDialog::Mode::Edit, m_reports[i], this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_reports[i] = dialog.row();
@@ -341,7 +354,7 @@ void TfrmTisk::reportProperties()
     fillList(i);
 }
 
-void TfrmTisk::setDefaultPrinter()
+void PrintDialog::setDefaultPrinter()
 {
     if (m_printer->currentIndex() < 0)
         return;
@@ -350,7 +363,7 @@ void TfrmTisk::setDefaultPrinter()
                              + QStringLiteral(" byla nastavena jako výchozí pro tuto tiskovou funkci."));
 }
 
-void TfrmTisk::setDefaultReport()
+void PrintDialog::setDefaultReport()
 {
     const int i = currentReport();
     if (i < 0)
@@ -359,7 +372,7 @@ void TfrmTisk::setDefaultReport()
     m_s.prompter.information(QStringLiteral("Sestava \"") + m_reports[i].Nazev + QStringLiteral("\" byla nastavena jako výchozí."));
 }
 
-void TfrmTisk::done(int result)
+void PrintDialog::done(int result)
 {
     if (m_changed && saveUserReports(m_s, m_source.module, m_reports))
         m_changed = false;

@@ -1,4 +1,4 @@
-#include "output/ui/TfrmSestVlast.h"
+#include "output/ui/ReportPropertiesDialog.h"
 
 #include "core/Session.h"
 
@@ -15,9 +15,10 @@
 
 namespace output {
 
-TfrmSestVlast::TfrmSestVlast(Session &s, int module, Mode mode, const ReportRow &row, QWidget *parent)
+ReportPropertiesDialog::ReportPropertiesDialog(Session &s, int module, Mode mode, const ReportRow &row, QWidget *parent)
     : QDialog(parent), m_s(s), m_mode(mode), m_source(row)
 {
+    setObjectName(QStringLiteral("TfrmSestVlast"));
     setWindowTitle(QStringLiteral("Vlastnosti tiskové sestavy"));
     const QString type = isExportModule(module) ? QStringLiteral(".XLS") : QStringLiteral(".FRX");
 
@@ -51,7 +52,7 @@ TfrmSestVlast::TfrmSestVlast(Session &s, int module, Mode mode, const ReportRow 
     m_ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_browse, &QPushButton::clicked, this, &TfrmSestVlast::chooseFile);
+    connect(m_browse, &QPushButton::clicked, this, &ReportPropertiesDialog::chooseFile);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -73,7 +74,7 @@ TfrmSestVlast::TfrmSestVlast(Session &s, int module, Mode mode, const ReportRow 
     }
 }
 
-void TfrmSestVlast::chooseFile()
+void ReportPropertiesDialog::chooseFile()
 {
     const QString type = QStringLiteral("*.frx");
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Vyberte formulářový soubor"), m_s.printFolder,
@@ -82,7 +83,7 @@ void TfrmSestVlast::chooseFile()
         m_file->setText(QFileInfo(file).completeBaseName());
 }
 
-void TfrmSestVlast::accept()
+void ReportPropertiesDialog::accept()
 {
     if (!m_ok->isEnabled())  // a built-in report cannot be changed
         return;

@@ -20,12 +20,12 @@ namespace output {
 // "Tisk": the reports of one report module (built-in and the user's), the printer, page range
 // and copies, and print, preview, PDF and the maintenance of the report list. The user reports
 // and the defaults are written when the form closes; the data files of its runs are deleted then.
-class TfrmTisk : public QDialog
+class PrintDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmTisk(Session &s, const PrintSource &source, std::optional<int> onlyKind = std::nullopt, QWidget *parent = nullptr);
-    ~TfrmTisk() override;
+    PrintDialog(Session &s, const PrintSource &source, std::optional<int> onlyKind = std::nullopt, QWidget *parent = nullptr);
+    ~PrintDialog() override;
 
     // True when an offer was marked as sent after a print (the offer list reloads then).
     bool offerMarkedSent() const { return m_markedSent; }

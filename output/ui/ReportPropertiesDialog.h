@@ -15,12 +15,12 @@ namespace output {
 // "Vlastnosti tiskové sestavy": name, description, kind and form file of a report. Edit mode
 // shows a report (a built-in one without OK); add mode takes a form file already in PRINT/; copy
 // mode proposes a bracketed copy name and copies the form file on OK.
-class TfrmSestVlast : public QDialog
+class ReportPropertiesDialog : public QDialog
 {
     Q_OBJECT
 public:
     enum class Mode { Edit, Add, Copy };
-    TfrmSestVlast(Session &s, int module, Mode mode, const ReportRow &row, QWidget *parent = nullptr);
+    ReportPropertiesDialog(Session &s, int module, Mode mode, const ReportRow &row, QWidget *parent = nullptr);
 
     // The report as entered; valid after the dialog was accepted.
     ReportRow row() const { return m_result; }

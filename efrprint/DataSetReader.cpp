@@ -60,9 +60,10 @@ const DataTableData *DataSetData::table(const QString &name) const
     return nullptr;
 }
 
-std::optional<DataSetData> parseDataSet(const QByteArray &xml, QString *error)
+namespace {
+
+std::optional<DataSetData> parse(QXmlStreamReader &r, QString *error)
 {
-    QXmlStreamReader r(xml);
     DataSetData ds;
     if (!r.readNextStartElement()) {
         if (error)
@@ -98,15 +99,25 @@ std::optional<DataSetData> parseDataSet(const QByteArray &xml, QString *error)
     return ds;
 }
 
+} // namespace
+
+std::optional<DataSetData> parseDataSet(const QByteArray &xml, QString *error)
+{
+    QXmlStreamReader r(xml);
+    return parse(r, error);
+}
+
 std::optional<DataSetData> readDataSet(const QString &path, QString *error)
 {
+    // Read as it is parsed: a long report's file is never held whole beside its rows.
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = f.errorString();
         return std::nullopt;
     }
-    return parseDataSet(f.readAll(), error);
+    QXmlStreamReader r(&f);
+    return parse(r, error);
 }
 
 } // namespace efrprint

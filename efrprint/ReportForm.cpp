@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -886,17 +888,25 @@ int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int fro
     QElapsedTimer timer;
     timer.start();
     device.setPageLayout(report.page.pageLayout());
-    const qreal width = device.width();
-    const qreal height = device.height();
-    const qreal gap = report.page.gap * device.logicalDpiY() / 25.4;
+    // The documents are laid out at the resolution of the screen's fonts and painted scaled to the
+    // device: laying them out for the device itself costs several times more on long reports.
+    const qreal layoutDpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96;
+    const qreal scale = device.logicalDpiY() / layoutDpi;
+    const qreal width = device.width() / scale;
+    const qreal height = device.height() / scale;
+    const qreal gap = report.page.gap * layoutDpi / 25.4;
+    const auto prepare = [&](ReportDocument &doc, const QString &html) {
+        doc.setUseDesignMetrics(true);
+        report.prepare(doc, html, nullptr);
+        doc.setTextWidth(width);
+    };
 
     // Header and footer are measured once, with the page tokens as digits.
     const auto measure = [&](const QString &html) -> qreal {
         if (html.isEmpty())
             return 0;
         ReportDocument doc;
-        report.prepare(doc, RenderedReport::withPage(html, 8, 8), &device);
-        doc.setTextWidth(width);
+        prepare(doc, RenderedReport::withPage(html, 8, 8));
         return doc.size().height() + gap;
     };
     const qreal headerHeight = measure(report.header);
@@ -904,8 +914,7 @@ int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int fro
     const qreal bodyHeight = std::max<qreal>(height - headerHeight - footerHeight, height / 4);
 
     ReportDocument body;
-    report.prepare(body, report.body, &device);
-    body.setTextWidth(width);
+    prepare(body, report.body);
     BodyLayout atoms;
     collectFrame(body.documentLayout(), body.rootFrame(), atoms);
     const QList<Page> pages = paginate(body, atoms, bodyHeight);
@@ -922,6 +931,7 @@ int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int fro
             *error = QStringLiteral("tisk nelze zahájit");
         return 0;
     }
+    painter.scale(scale, scale);
 
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
@@ -937,8 +947,7 @@ int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int fro
     const auto section = [&](const QString &html, std::unique_ptr<ReportDocument> &doc, int page) -> QTextDocument & {
         if (!doc || html.contains(kPageToken) || html.contains(kPagesToken)) {
             doc = std::make_unique<ReportDocument>();
-            report.prepare(*doc, RenderedReport::withPage(html, page, int(pages.size())), &device);
-            doc->setTextWidth(width);
+            prepare(*doc, RenderedReport::withPage(html, page, int(pages.size())));
         }
         return *doc;
     };

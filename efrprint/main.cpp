@@ -153,7 +153,7 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("Soubor ") + files->systemData + QStringLiteral(" nelze načíst: ") + error);
     if (!info)
         return fail(QStringLiteral("Soubor ") + files->systemData + QStringLiteral(" neobsahuje údaje o tisku."));
-    const std::optional<DataSetData> data = readDataSet(files->reportData, &error);
+    std::optional<DataSetData> data = readDataSet(files->reportData, &error);
     if (!data)
         return fail(QStringLiteral("Soubor ") + files->reportData + QStringLiteral(" nelze načíst: ") + error);
 
@@ -172,6 +172,7 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("Formulářový soubor ") + info->form + QStringLiteral(" nelze načíst: ") + error);
     bool dataFault = false;
     const std::optional<RenderedReport> report = renderReport(*form, *data, &error, &dataFault);
+    data.reset();  // the filled form holds all it needs; the layout of a long report needs the memory
     if (!report)
         return fail(dataFault ? QStringLiteral("Sestavu nelze vytvořit, ") + error + QLatin1Char('.')
                               : QStringLiteral("Formulářový soubor ") + info->form + QStringLiteral(" nelze použít: ") + error);

@@ -7,7 +7,10 @@
 //          of Run.ini unless named)
 //   offer pdf <Doklad> <file.pdf> [--report NAME] [--company NAME]
 //          the offer's PDF through the report runner, as "Tisk" > PDF would make it
+//   pricelist reprice [--sheet S] [--group G] [--rate N] [settings...]
+//          the repricing of the price list (see cli/PriceListReprice.h; --help lists its options)
 #include "app/startup/Startup.h"
+#include "cli/PriceListReprice.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
@@ -145,6 +148,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvindal-cli"));
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));  // as the desktop program
+    // "pricelist reprice" has options of its own.
+    if (cli::isPriceListReprice(app.arguments()))
+        return cli::priceListReprice(app.arguments());
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, pricelist stats, offer pdf"));
     parser.addHelpOption();

@@ -53,23 +53,23 @@ ScopeCondition scopeCondition(const ScopeFilter &f, bool repricing)
     if (repricing) {
         if (f.byGroup) {
             parts << QStringLiteral("(Skupina = :Skupina)");
-            c.params.insert(QStringLiteral(":Skupina"), f.group);
+            c.params.insert(QStringLiteral("Skupina"), f.group);
         }
         if (f.bySheet) {
             parts << QStringLiteral("(Sklad = :Sklad)");
-            c.params.insert(QStringLiteral(":Sklad"), f.sheet);
+            c.params.insert(QStringLiteral("Sklad"), f.sheet);
         }
         if (f.byRate) {
             // Compared as a number, so 21 finds 21.0 and 10.5 finds 10.5.
             parts << QStringLiteral("(SazbaDPH = :SazbaDPH)");
-            c.params.insert(QStringLiteral(":SazbaDPH"), f.rate);
+            c.params.insert(QStringLiteral("SazbaDPH"), f.rate);
         }
     } else if (f.byGroup) {
         parts << QStringLiteral("Skupina = :Skupina");
-        c.params.insert(QStringLiteral(":Skupina"), f.group);
+        c.params.insert(QStringLiteral("Skupina"), f.group);
     } else {
         parts << QStringLiteral("Sklad = :Sklad");
-        c.params.insert(QStringLiteral(":Sklad"), f.sheet);
+        c.params.insert(QStringLiteral("Sklad"), f.sheet);
     }
     if (!parts.isEmpty())
         c.where = QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
@@ -207,7 +207,7 @@ public:
                     m_feedback.groupStarted(g.id);
                 if (m_feedback.current)
                     m_feedback.current(QStringLiteral("[skupina ") + g.name + QLatin1Char(']'));
-                const ScopeCondition c{QStringLiteral(" WHERE Skupina = :Skupina"), {{QStringLiteral(":Skupina"), g.id}}};
+                const ScopeCondition c{QStringLiteral(" WHERE Skupina = :Skupina"), {{QStringLiteral("Skupina"), g.id}}};
                 const ScanEnd end = byCondition(c);
                 if (end != ScanEnd::Done)
                     return end;
@@ -289,7 +289,7 @@ private:
         for (;;) {
             batch.clear();
             for (auto it = c.params.cbegin(); it != c.params.cend(); ++it)
-                select.bindValue(it.key(), it.value());
+                select.bindValue(QLatin1Char(':') + it.key(), it.value());
             select.bindValue(QStringLiteral(":After"), after);
             select.bindValue(QStringLiteral(":Limit"), qMax(1, m_feedback.batchSize));
             if (!select.exec()) {
@@ -393,7 +393,7 @@ bool recalculateScope(Session &s, ItemRecalculator &recalculator, const RunScope
             ItemScope items;
             items.group = g.id;
             const qint64 count = s.company.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Skupina = :Skupina"),
-                                                  {{QStringLiteral(":Skupina"), g.id}}).toLongLong();
+                                                  {{QStringLiteral("Skupina"), g.id}}).toLongLong();
             if (!runOne(items, count))
                 return false;
             if (stopped)
@@ -450,9 +450,34 @@ std::optional<BulkScope> scopeFromMarks(Prompter &p, qsizetype markedItems, qsiz
     return markedItems > 0 ? BulkScope::MarkedItems : BulkScope::MarkedGroups;
 }
 
-RunResult runRepricing(Session &s, const RunScope &scope, const std::optional<RepricingSettings> &settingsIn,
-                       const RunFeedback &feedback)
+namespace {
+
+// The caller's feedback, with "progress full" at the end shown against the last total.
+RunFeedback remembering(const RunFeedback &given, qint64 &lastTotal)
 {
+    RunFeedback f = given;
+    if (given.progress)
+        f.progress = [&lastTotal, p = given.progress](qint64 done, qint64 total) {
+            if (total > 0)
+                lastTotal = total;
+            p(done, total);
+        };
+    return f;
+}
+
+void progressFull(const RunFeedback &f, qint64 lastTotal)
+{
+    if (f.progress)
+        f.progress(qMax<qint64>(lastTotal, 1), qMax<qint64>(lastTotal, 1));
+}
+
+} // namespace
+
+RunResult runRepricing(Session &s, const RunScope &scope, const std::optional<RepricingSettings> &settingsIn,
+                       const RunFeedback &givenFeedback)
+{
+    qint64 lastTotal = 0;
+    const RunFeedback feedback = remembering(givenFeedback, lastTotal);
     RunResult result;
     std::optional<RepricingSettings> settings = settingsIn;
     if (settings)
@@ -473,8 +498,8 @@ RunResult runRepricing(Session &s, const RunScope &scope, const std::optional<Re
         if (feedback.progress)
             feedback.progress(0, 0);
 
-        setPhase(feedback, QStringLiteral("Přepočet cen"));
         if (!settings) {
+            setPhase(feedback, QStringLiteral("Přepočet cen"));
             if (!recalculateScope(s, recalculator, scope, feedback, result, stopped)) {
                 result.outcome = RunOutcome::Failed;
                 return result;
@@ -554,7 +579,7 @@ RunResult runRepricing(Session &s, const RunScope &scope, const std::optional<Re
             setPhase(feedback, QStringLiteral("II. fáze: přepočet cen aktualizovaných položek [počkejte prosím na dokončení...]"));
             s.progress.clearCancel();
             const qint64 total = s.company.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Chyba = 1 AND Znacka = :Znacka"),
-                                                  {{QStringLiteral(":Znacka"), result.mark}}).toLongLong();
+                                                  {{QStringLiteral("Znacka"), result.mark}}).toLongLong();
             if (feedback.progress)
                 feedback.progress(0, total);
             ItemScope marked;
@@ -581,8 +606,7 @@ RunResult runRepricing(Session &s, const RunScope &scope, const std::optional<Re
             }
             stopped = r.stopped;
         }
-        if (feedback.progress)
-            feedback.progress(1, 1);
+        progressFull(feedback, lastTotal);
     }
     if (stopped) {
         result.outcome = RunOutcome::Interrupted;
@@ -592,8 +616,10 @@ RunResult runRepricing(Session &s, const RunScope &scope, const std::optional<Re
     return result;
 }
 
-RunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeSettings &set, const RunFeedback &feedback)
+RunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeSettings &set, const RunFeedback &givenFeedback)
 {
+    qint64 lastTotal = 0;
+    const RunFeedback feedback = remembering(givenFeedback, lastTotal);
     RunResult result;
     ScanEnd end = ScanEnd::Done;
     {
@@ -656,8 +682,7 @@ RunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeSetti
             return false;
         });
         result.written = scanner.written();
-        if (feedback.progress)
-            feedback.progress(1, 1);
+        progressFull(feedback, lastTotal);
     }
     if (!result.lines.isEmpty())
         s.prompter.report(QStringLiteral("Při hromadné operaci došlo k těmto chybám:"), result.lines);

@@ -56,7 +56,7 @@ struct RunScope
 struct ScopeCondition
 {
     QString where;  // "" or " WHERE ..."
-    QVariantMap params;
+    QVariantMap params;  // names without the colon, as Database takes them
 };
 ScopeCondition scopeCondition(const ScopeFilter &filter, bool repricing);
 

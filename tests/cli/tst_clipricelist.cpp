@@ -4,13 +4,16 @@
 #include <QProcess>
 #include <QtTest>
 
-// kvindal-cli pricelist stats: the counts of a company's price list.
+// kvindal-cli pricelist stats: the counts of a company's price list; pricelist reprice: the
+// repricing of the whole price list or a part of it from a script.
 class TestCliPriceList : public QObject
 {
     Q_OBJECT
 private slots:
     void stats_data();
     void stats();
+    void reprice_data();
+    void reprice();
 };
 
 static QString cli(const QStringList &args, int *exitCode)
@@ -54,6 +57,70 @@ void TestCliPriceList::stats()
     QCOMPARE(code == 0, found);
     if (found)
         QCOMPARE(out, expected);
+}
+
+void TestCliPriceList::reprice_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("breakGroups");  // a price group row naming no level
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<double>("factor21");   // NakCena of the items at 21 % afterwards, as a multiple
+    QTest::addColumn<double>("factorOther");
+    QTest::newRow("rate 21, purchase price multiplied")
+        << QStringList{"--rate", "21", "--purchase", "mul:1,1"} << false << 0 << 1.1 << 1.0;
+    QTest::newRow("whole list raised") << QStringList{"--purchase", "add:0"} << false << 0 << 1.0 << 1.0;
+    QTest::newRow("recalculation of a sheet by name") << QStringList{"--sheet", "materiál"} << false << 0 << 1.0 << 1.0;
+    QTest::newRow("unknown action") << QStringList{"--purchase", "div:2"} << false << 2 << 1.0 << 1.0;
+    QTest::newRow("unknown sheet") << QStringList{"--sheet", "999999", "--purchase", "mul:2"} << false << 2 << 1.0 << 1.0;
+    QTest::newRow("unknown price group") << QStringList{"--price-group", "NIC", "--purchase", "mul:2"} << false << 2 << 1.0 << 1.0;
+    QTest::newRow("raised price with a price type")
+        << QStringList{"--price", "add:10", "--price-type", "gross"} << false << 2 << 1.0 << 1.0;
+    QTest::newRow("inconsistent price groups") << QStringList{"--purchase", "mul:2"} << true << 1 << 1.0 << 1.0;
+}
+
+void TestCliPriceList::reprice()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, breakGroups);
+    QFETCH(int, exitCode);
+    QFETCH(double, factor21);
+    QFETCH(double, factorOther);
+    TestFolders folders;
+    const QString path = folders.installTemplate("0003.res", "DEMO.MDB");
+    Database db("expected");
+    QVERIFY(db.open(path));
+    const QString sum21 = "SELECT sum(NakCena) FROM Zasoby WHERE SazbaDPH = 21";
+    const QString sumOther = "SELECT sum(NakCena) FROM Zasoby WHERE SazbaDPH <> 21";
+    const double before21 = db.scalar(sum21).toDouble();
+    const double beforeOther = db.scalar(sumOther).toDouble();
+    QVERIFY(before21 > 0 && beforeOther > 0);
+    if (options.contains("materiál"))
+        QVERIFY(db.scalar("SELECT count(*) FROM Sklady WHERE Nazev = 'Materiál'").toInt() == 1);
+    if (breakGroups)
+        QVERIFY(db.exec("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Prevzato) SELECT min(ID), 'NIC', 0 FROM CenSkup"));
+    // Stale prices show which items the run recalculated.
+    QVERIFY(db.exec("UPDATE Zasoby SET PrCenaBDPH = -1 WHERE Prepocitat = 1"));
+    db.close();
+
+    int code = -1;
+    const QString out = cli(QStringList{"--program-folder", folders.programFolder(), "--data-folder",
+                                        folders.dataFolder(), "pricelist", "reprice"} + options,
+                            &code);
+    QVERIFY2(code == exitCode, qPrintable(out));
+    QVERIFY(db.open(path));
+    QVERIFY(qAbs(db.scalar(sum21).toDouble() - before21 * factor21) < 1e-6);
+    QVERIFY(qAbs(db.scalar(sumOther).toDouble() - beforeOther * factorOther) < 1e-6);
+    QCOMPARE(db.scalar("SELECT count(*) FROM Zasoby WHERE Chyba = 1").toInt(), 0);
+    const int stale = db.scalar("SELECT count(*) FROM Zasoby WHERE PrCenaBDPH = -1").toInt();
+    if (exitCode != 0) {
+        QVERIFY(stale > 0);
+        QCOMPARE(db.scalar("SELECT count(*) FROM Zasoby WHERE Znacka IS NOT NULL").toInt(), 0);
+    } else {
+        QVERIFY(out.contains("Přecenění položek bylo dokončeno."));
+        QVERIFY(out.contains("Přepočteno položek: "));
+        if (options.first() == "--purchase")
+            QCOMPARE(stale, 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliPriceList)

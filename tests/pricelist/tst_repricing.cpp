@@ -145,17 +145,17 @@ void TestRepricing::scopeCondition_data()
     QTest::addColumn<QVariantMap>("params");
     QTest::newRow("all items") << true << true << qint64(3) << qint64(7) << 21.0 << "" << QVariantMap{};
     QTest::newRow("rate without sheet")
-        << true << false << qint64(0) << qint64(0) << 21.0 << " WHERE (SazbaDPH = :SazbaDPH)" << QVariantMap{{":SazbaDPH", 21.0}};
+        << true << false << qint64(0) << qint64(0) << 21.0 << " WHERE (SazbaDPH = :SazbaDPH)" << QVariantMap{{"SazbaDPH", 21.0}};
     QTest::newRow("group before sheet")
         << true << false << qint64(3) << qint64(7) << -1.0 << " WHERE (Skupina = :Skupina) AND (Sklad = :Sklad)"
-        << QVariantMap{{":Skupina", qint64(7)}, {":Sklad", qint64(3)}};
+        << QVariantMap{{"Skupina", qint64(7)}, {"Sklad", qint64(3)}};
     QTest::newRow("sheet and fractional rate")
         << true << false << qint64(3) << qint64(0) << 10.5 << " WHERE (Sklad = :Sklad) AND (SazbaDPH = :SazbaDPH)"
-        << QVariantMap{{":Sklad", qint64(3)}, {":SazbaDPH", 10.5}};
+        << QVariantMap{{"Sklad", qint64(3)}, {"SazbaDPH", 10.5}};
     QTest::newRow("bulk change: group only")
-        << false << false << qint64(3) << qint64(7) << -1.0 << " WHERE Skupina = :Skupina" << QVariantMap{{":Skupina", qint64(7)}};
+        << false << false << qint64(3) << qint64(7) << -1.0 << " WHERE Skupina = :Skupina" << QVariantMap{{"Skupina", qint64(7)}};
     QTest::newRow("bulk change: sheet") << false << false << qint64(3) << qint64(0) << -1.0 << " WHERE Sklad = :Sklad"
-                                        << QVariantMap{{":Sklad", qint64(3)}};
+                                        << QVariantMap{{"Sklad", qint64(3)}};
 }
 
 void TestRepricing::scopeCondition()
@@ -450,7 +450,9 @@ void TestRepricing::runScope()
     QVERIFY(f->session.company.exec("UPDATE Zasoby SET PrCenaBDPH = 1, PrCenaSDPH = 1, Prepocitat = 1"));
     QList<qint64> groupsSeen;
     QStringList phases;
+    qint64 shownTotal = 0;
     RunFeedback feedback;
+    feedback.progress = [&](qint64, qint64 total) { shownTotal = qMax(shownTotal, total); };
     feedback.groupStarted = [&](qint64 id) { groupsSeen << id; };
     feedback.phase = [&](const QString &t) { phases << t; };
     std::optional<RepricingSettings> settings;
@@ -472,6 +474,8 @@ void TestRepricing::runScope()
     // Phase I marks the rows it writes with the run mark; phase II leaves it.
     QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Znacka = :Z", {{"Z", r.mark}}).toInt(),
              withSettings ? marked.size() : 0);
+    // The progress bar counts the scope's items: in scope 1 the items of each group, in phase II all rows written.
+    QCOMPARE(shownTotal, kind == 1 && !withSettings ? 9 : marked.size());
     if (kind == 1)
         QCOMPARE(groupsSeen, (QList<qint64>{m_g3, m_g1}));
     QCOMPARE(phases.first(), QString("Kontrola cenových hladin, prosím čekejte..."));

@@ -305,7 +305,7 @@ int priceListReprice(const QStringList &arguments)
     scope.kind = pricelist::BulkScope::WholePriceList;
     scope.filter = filter;
     ProgressPrinter printer;
-    const pricelist::RunResult r = pricelist::runRepricing(
+    const pricelist::BulkRunResult r = pricelist::runRepricing(
         s, scope, settings.anyTicked() ? std::optional<pricelist::RepricingSettings>(settings) : std::nullopt,
         printer.feedback());
     printer.endLine();

@@ -355,7 +355,7 @@ QString cut(const QString &text, int width) { return text.left(width); }
 
 // Recalculation of the whole scope at once (no settings). False when a statement failed.
 bool recalculateScope(Session &s, ItemRecalculator &recalculator, const RunScope &scope, const RunFeedback &feedback,
-                      RunResult &result, bool &stopped)
+                      BulkRunResult &result, bool &stopped)
 {
     RecalcOptions options;
     options.batchSize = qMax(1, feedback.batchSize);
@@ -473,12 +473,12 @@ void progressFull(const RunFeedback &f, qint64 lastTotal)
 
 } // namespace
 
-RunResult runRepricing(Session &s, const RunScope &scope, const std::optional<RepricingSettings> &settingsIn,
+BulkRunResult runRepricing(Session &s, const RunScope &scope, const std::optional<RepricingSettings> &settingsIn,
                        const RunFeedback &givenFeedback)
 {
     qint64 lastTotal = 0;
     const RunFeedback feedback = remembering(givenFeedback, lastTotal);
-    RunResult result;
+    BulkRunResult result;
     std::optional<RepricingSettings> settings = settingsIn;
     if (settings)
         settings->normalize();
@@ -616,11 +616,11 @@ RunResult runRepricing(Session &s, const RunScope &scope, const std::optional<Re
     return result;
 }
 
-RunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeSettings &set, const RunFeedback &givenFeedback)
+BulkRunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeSettings &set, const RunFeedback &givenFeedback)
 {
     qint64 lastTotal = 0;
     const RunFeedback feedback = remembering(givenFeedback, lastTotal);
-    RunResult result;
+    BulkRunResult result;
     ScanEnd end = ScanEnd::Done;
     {
         stamps::SuspendedStamping quiet(s, {stamps::kZasoby, stamps::kSkupiny});

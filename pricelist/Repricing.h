@@ -140,7 +140,7 @@ enum class RunOutcome {
     Interrupted,  // the user interrupted the run
     Failed,       // the consistency check or a statement failed; the error was shown
 };
-struct RunResult
+struct BulkRunResult
 {
     RunOutcome outcome = RunOutcome::Finished;
     QDateTime mark;           // the run mark written to Znacka
@@ -155,9 +155,9 @@ inline const QString kStopPhaseTwoQuestion = QStringLiteral(
     "Opravdu chcete přerušit přepočet ? Varování: aktualizované, ale nepřepočtené záznamy nebude možné použít!");
 
 // The runs; the interruption flag is the session's Progress cancel flag ("Přerušit").
-RunResult runRepricing(Session &s, const RunScope &scope, const std::optional<RepricingSettings> &settings,
+BulkRunResult runRepricing(Session &s, const RunScope &scope, const std::optional<RepricingSettings> &settings,
                        const RunFeedback &feedback = {});
-RunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeSettings &settings,
+BulkRunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeSettings &settings,
                         const RunFeedback &feedback = {});
 
 } // namespace pricelist

@@ -397,7 +397,7 @@ void TestRepricing::settingsWritten()
     QFETCH(int, item);
     QFETCH(RepricingSettings, settings);
     QFETCH(QVariantMap, expected);
-    const RunResult r = runRepricing(f->session, scopeOf(2, {item}), settings);
+    const BulkRunResult r = runRepricing(f->session, scopeOf(2, {item}), settings);
     QCOMPARE(int(r.outcome), int(RunOutcome::Finished));
     QCOMPARE(r.written, 1);
     QCOMPARE(r.recalculated, 1);
@@ -460,7 +460,7 @@ void TestRepricing::runScope()
         settings = RepricingSettings{};
         settings->Rabat = ValueChange{ChangeAction::Increase, 1};
     }
-    const RunResult r = runRepricing(f->session, scope, settings, feedback);
+    const BulkRunResult r = runRepricing(f->session, scope, settings, feedback);
     QCOMPARE(int(r.outcome), int(RunOutcome::Finished));
     QCOMPARE(r.recalculated, marked.size());
     QCOMPARE(r.written, withSettings ? marked.size() : 0);
@@ -529,7 +529,7 @@ void TestRepricing::interruption()
         settings = RepricingSettings{};
         settings->NakCena = ValueChange{ChangeAction::Increase, 1};
     }
-    const RunResult r = runRepricing(s, scopeOf(kind, {0, 1, 2, 3, 4, 5}), settings, feedback);
+    const BulkRunResult r = runRepricing(s, scopeOf(kind, {0, 1, 2, 3, 4, 5}), settings, feedback);
     QCOMPARE(int(r.outcome), int(closingMessage ? RunOutcome::Finished : RunOutcome::Interrupted));
     QCOMPARE(r.written, written);
     QCOMPARE(r.recalculated, recalculated);
@@ -547,7 +547,7 @@ void TestRepricing::inconsistentGroupsChangeNothing()
     f->add("CenSkupPol", {{"IDCenSkup", san}, {"Zkratka", "NIC"}, {"Prevzato", 0}, {"Hodnota", 5}, {"TypHodnoty", 0}});
     RepricingSettings settings;
     settings.NakCena = ValueChange{ChangeAction::Set, 1};
-    const RunResult r = runRepricing(f->session, scopeOf(0), settings);
+    const BulkRunResult r = runRepricing(f->session, scopeOf(0), settings);
     QCOMPARE(int(r.outcome), int(RunOutcome::Failed));
     QVERIFY(f->prompter.last().startsWith("Zjištěna nekonzistence v databázi:"));
     QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE NakCena = 1 OR Znacka IS NOT NULL").toInt(), 0);
@@ -565,7 +565,7 @@ void TestRepricing::stampsWrittenAroundRun()
     feedback.progress = [&](qint64, qint64) {
         stampedBefore = QFile::exists(path) && QFile::exists(stamps::stampPath(f->session, stamps::kSkupiny));
     };
-    const RunResult r = runRepricing(f->session, scopeOf(0), std::nullopt, feedback);
+    const BulkRunResult r = runRepricing(f->session, scopeOf(0), std::nullopt, feedback);
     QCOMPARE(int(r.outcome), int(RunOutcome::Finished));
     QVERIFY(stampedBefore);
     QVERIFY(QFile::exists(path));
@@ -619,7 +619,7 @@ void TestRepricing::bulkChange()
     // Chyba stays as it was: an item awaiting recalculation keeps waiting.
     QVERIFY(f->session.company.exec("UPDATE Zasoby SET Chyba = 0"));
     QCOMPARE(checkBulkSettings(settings), QString());
-    const RunResult r = runBulkChange(f->session, scopeOf(kind, items), settings);
+    const BulkRunResult r = runBulkChange(f->session, scopeOf(kind, items), settings);
     QCOMPARE(int(r.outcome), int(RunOutcome::Finished));
     QCOMPARE(f->prompter.last(), kBulkChangeDone);
     QCOMPARE(r.written, items.size());
@@ -641,7 +641,7 @@ void TestRepricing::bulkChangeTooLongIdentifiers()
     RunScope scope;
     scope.kind = BulkScope::MarkedItems;
     scope.items = {m_items[0], m_items[3]};
-    const RunResult r = runBulkChange(f->session, scope, add);
+    const BulkRunResult r = runBulkChange(f->session, scope, add);
     QCOMPARE(int(r.outcome), int(RunOutcome::Finished));
     QCOMPARE(column(0, "Identif").toString(), longText);
     QCOMPARE(column(3, "Identif").toString(), QString("_NOVY_"));
@@ -668,7 +668,7 @@ void TestRepricing::bulkChangeInterrupted()
     RunFeedback feedback;
     feedback.checkEvery = 1;
     feedback.batchSize = 3;
-    const RunResult r = runBulkChange(s, scopeOf(0), settings, feedback);
+    const BulkRunResult r = runBulkChange(s, scopeOf(0), settings, feedback);
     QCOMPARE(int(r.outcome), int(RunOutcome::Interrupted));
     QCOMPARE(r.written, 4);
     // Items already written keep the new values; no closing message.

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <memory>
 
 namespace efrprint {
@@ -39,6 +40,118 @@ namespace {
 
 const QString kPageToken = QStringLiteral("@@STRANA@@");
 const QString kPagesToken = QStringLiteral("@@STRAN@@");
+
+// A table that continues the previous one (a long table read in parts, see bodyPieces).
+constexpr int kContinuationProperty = QTextFormat::UserProperty + 0x4b56;
+// Rows of a part: the text importer needs memory for a whole piece of HTML at once.
+constexpr int kRowsPerPiece = 250;
+
+struct BodyPiece
+{
+    QString html;
+    bool continuation = false;
+};
+
+// The body in pieces that the text importer reads one after another: a long table directly in
+// the body is cut between its rows into tables of its opening tag, its head and some rows. Tables
+// whose rows could not be cut safely (cells spanning rows, captions, footers) stay whole. Nothing
+// is cut when nothing is long.
+QList<BodyPiece> bodyPieces(const QString &html)
+{
+    QList<BodyPiece> pieces;
+    qsizetype pieceFrom = 0;
+    QStringList open;
+    qsizetype tableStart = -1, openTagEnd = -1, closeAt = -1;
+    QList<qsizetype> rows;
+    bool cuttable = true;
+    const qsizetype n = html.size();
+    for (qsizetype i = html.indexOf(QLatin1Char('<')); i >= 0 && i < n; i = html.indexOf(QLatin1Char('<'), i + 1)) {
+        if (html.mid(i, 4) == QLatin1String("<!--")) {
+            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+            if (end < 0)
+                break;
+            i = end + 2;
+            continue;
+        }
+        const qsizetype tagStart = i;
+        const bool closing = i + 1 < n && html[i + 1] == QLatin1Char('/');
+        qsizetype j = i + (closing ? 2 : 1);
+        const qsizetype nameStart = j;
+        while (j < n && (html[j].isLetterOrNumber() || html[j] == QLatin1Char('-')))
+            ++j;
+        if (j == nameStart)
+            continue;
+        const QString name = html.mid(nameStart, j - nameStart).toLower();
+        QChar quote;
+        while (j < n && (quote != QChar() || html[j] != QLatin1Char('>'))) {
+            if (quote == QChar() && (html[j] == QLatin1Char('"') || html[j] == QLatin1Char('\'')))
+                quote = html[j];
+            else if (html[j] == quote)
+                quote = QChar();
+            ++j;
+        }
+        i = j;
+        const qsizetype tagEnd = std::min(n, j + 1);
+        const bool inTable = tableStart >= 0;
+        if (closing) {
+            const qsizetype at = open.lastIndexOf(name);
+            if (at < 0)
+                continue;
+            open.resize(at);
+            if (inTable && (name == QLatin1String("tbody") || name == QLatin1String("table")) && closeAt < 0 && !rows.isEmpty())
+                closeAt = tagStart;
+            if (inTable && open.isEmpty()) {
+                // The end of a table directly in the body.
+                if (cuttable && rows.size() > kRowsPerPiece && closeAt > 0) {
+                    const QString opening = html.mid(tableStart, openTagEnd - tableStart);
+                    const QString head = html.mid(openTagEnd, rows.first() - openTagEnd);
+                    const bool tbody = head.contains(QLatin1String("<tbody"), Qt::CaseInsensitive);
+                    pieces.append({html.mid(pieceFrom, tableStart - pieceFrom), false});
+                    rows.append(closeAt);
+                    for (qsizetype k = 0; k + 1 < rows.size(); k += kRowsPerPiece) {
+                        const qsizetype last = std::min(rows.size() - 1, k + kRowsPerPiece);
+                        pieces.append({opening + head + html.mid(rows[k], rows[last] - rows[k])
+                                           + (tbody ? QStringLiteral("</tbody></table>") : QStringLiteral("</table>")),
+                                       k > 0});
+                    }
+                    pieceFrom = tagEnd;
+                }
+                tableStart = -1;
+            }
+            continue;
+        }
+        static const QSet<QString> voidElements = {
+            QStringLiteral("br"), QStringLiteral("img"), QStringLiteral("hr"), QStringLiteral("meta"), QStringLiteral("link"),
+            QStringLiteral("input"), QStringLiteral("col"), QStringLiteral("area"), QStringLiteral("base"),
+            QStringLiteral("param"), QStringLiteral("source"), QStringLiteral("wbr")};
+        if (voidElements.contains(name) || html[j - 1] == QLatin1Char('/'))
+            continue;
+        static const QSet<QString> siblings = {QStringLiteral("p"), QStringLiteral("li"), QStringLiteral("td"), QStringLiteral("th"),
+                                               QStringLiteral("tr"), QStringLiteral("dt"), QStringLiteral("dd")};
+        if (siblings.contains(name) && !open.isEmpty() && open.last() == name)
+            open.removeLast();
+        if (name == QLatin1String("table") && open.isEmpty()) {
+            tableStart = tagStart;
+            openTagEnd = tagEnd;
+            closeAt = -1;
+            rows.clear();
+            cuttable = true;
+        } else if (inTable) {
+            const QString tag = html.mid(tagStart, tagEnd - tagStart);
+            if (name == QLatin1String("caption") || name == QLatin1String("tfoot") || tag.contains(QLatin1String("rowspan"), Qt::CaseInsensitive))
+                cuttable = false;
+            // A row of the table itself (not of its head, not of a table within).
+            if (name == QLatin1String("tr")
+                && (open.size() == 1 || (open.size() == 2 && open.last() == QLatin1String("tbody"))))
+                rows.append(tagStart);
+        }
+        open.append(name);
+    }
+    if (pieces.isEmpty())
+        return {};
+    pieces.append({html.mid(pieceFrom), false});
+    return pieces;
+}
 
 const QLocale &czech()
 {
@@ -535,7 +648,25 @@ void RenderedReport::prepare(QTextDocument &doc, const QString &html, QPaintDevi
     doc.setDefaultStyleSheet(style);
     for (auto it = images.begin(); it != images.end(); ++it)
         doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
-    doc.setHtml(html);
+    const QList<BodyPiece> pieces = bodyPieces(html);
+    if (pieces.isEmpty()) {
+        doc.setHtml(html);
+    } else {
+        doc.clear();
+        QTextCursor cursor(&doc);
+        for (const BodyPiece &piece : pieces) {
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertHtml(piece.html);
+            if (!piece.continuation)
+                continue;
+            const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
+            if (auto *table = frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.last())) {
+                QTextTableFormat f = table->format();
+                f.setProperty(kContinuationProperty, true);
+                table->setFormat(f);
+            }
+        }
+    }
     emptyForeignPictures(doc);
 }
 
@@ -717,6 +848,7 @@ struct Atom
 // A table whose header rows repeat at the top of every page the table continues on.
 struct TableHead
 {
+    qreal docTop = 0;  // where the head is drawn from (pages count without hidden stretches)
     qreal headTop = 0;
     qreal headBottom = 0;
     qreal tableBottom = 0;
@@ -727,7 +859,14 @@ struct BodyLayout
 {
     QList<Atom> atoms;
     QList<TableHead> heads;
+    // Stretches never shown: between the parts of a long table that was laid out in parts (the
+    // gap between them and the repeated header of the later part).
+    QList<std::pair<qreal, qreal>> hidden;
+    qreal lastTableBottom = 0;
+    bool lastTableHasHead = false;
 };
+
+
 
 void collectTable(QAbstractTextDocumentLayout *layout, QTextTable *table, BodyLayout &out)
 {
@@ -769,12 +908,27 @@ void collectTable(QAbstractTextDocumentLayout *layout, QTextTable *table, BodyLa
     edge[rows] = std::min(std::max(frame.bottom(), bottom[rows - 1]), bottom[rows - 1] + lastGap);
 
     const int head = std::clamp(table->format().headerRowCount(), 0, rows - 1);
-    if (head > 0)
-        out.heads.append({edge[0], edge[head], edge[rows]});
-    const bool breakBefore = table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    const bool continuation = table->format().boolProperty(kContinuationProperty) && !out.atoms.isEmpty();
     int r = 0;
+    if (continuation) {
+        // Hidden from the end of the previous part to this part's first row; what was collected
+        // in between (the empty paragraph between two tables) goes with it.
+        const qreal from = out.lastTableBottom;
+        while (!out.atoms.isEmpty() && out.atoms.last().top >= from - 0.01)
+            out.atoms.removeLast();
+        out.hidden.append({from, edge[head]});
+        if (out.lastTableHasHead && !out.heads.isEmpty())
+            out.heads.last().tableBottom = edge[rows];
+        r = head;
+    } else {
+        out.lastTableHasHead = head > 0;
+        if (head > 0)
+            out.heads.append({edge[0], edge[0], edge[head], edge[rows]});
+    }
+    out.lastTableBottom = edge[rows];
+    const bool breakBefore = !continuation && (table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
     while (r < rows) {
-        int last = r == 0 && head > 0 ? head : r;  // header rows with the first row
+        int last = r == 0 && head > 0 && !continuation ? head : r;  // header rows with the first row
         for (int k = r; k <= last; ++k)
             last = std::max(last, joinedUntil[k]);
         out.atoms.append({edge[r], edge[last + 1], r == 0 && breakBefore});
@@ -828,11 +982,54 @@ struct Page
     const TableHead *head = nullptr;  // header rows repeated above the page's part of the body
 };
 
-QList<Page> paginate(QTextDocument &doc, const BodyLayout &body, qreal pageHeight)
+// Document positions without the hidden stretches (where pages are counted) and back.
+class HiddenMap
+{
+public:
+    explicit HiddenMap(QList<std::pair<qreal, qreal>> hidden) : m_hidden(std::move(hidden))
+    {
+        std::sort(m_hidden.begin(), m_hidden.end());
+    }
+    qreal toVisual(qreal y) const
+    {
+        qreal cut = 0;
+        for (const auto &[a, b] : m_hidden) {
+            if (y >= b)
+                cut += b - a;
+            else if (y > a)
+                cut += y - a;
+            if (y < b)
+                break;
+        }
+        return y - cut;
+    }
+    qreal toDocument(qreal v) const
+    {
+        qreal cut = 0;
+        for (const auto &[a, b] : m_hidden) {
+            if (v < a - cut - 0.01)
+                break;
+            cut += b - a;
+        }
+        return v + cut;
+    }
+    qreal nextHidden(qreal y) const
+    {
+        for (const auto &[a, b] : m_hidden)
+            if (a > y + 0.01)
+                return a;
+        return std::numeric_limits<qreal>::max();
+    }
+    bool isEmpty() const { return m_hidden.isEmpty(); }
+
+private:
+    QList<std::pair<qreal, qreal>> m_hidden;
+};
+
+QList<Page> paginate(const BodyLayout &body, qreal height, const std::function<QList<qreal>()> &lineTops, qreal pageHeight)
 {
     constexpr qreal eps = 0.01;
     const QList<Atom> &atoms = body.atoms;
-    qreal height = doc.documentLayout()->documentSize().height();
     for (const Atom &a : atoms)
         height = std::max(height, a.bottom);
     std::optional<QList<qreal>> tops;
@@ -867,7 +1064,7 @@ QList<Page> paginate(QTextDocument &doc, const BodyLayout &body, qreal pageHeigh
         } else {
             // An atom taller than a page: cut it at the last line that starts on this page.
             if (!tops)
-                tops = lineTops(doc);
+                tops = lineTops();
             auto it = std::upper_bound(tops->begin(), tops->end(), limit);
             end = it != tops->begin() && *(it - 1) > pageTop + pageHeight / 4 ? *(it - 1) : limit;
             next = end;
@@ -917,7 +1114,23 @@ int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int fro
     prepare(body, report.body);
     BodyLayout atoms;
     collectFrame(body.documentLayout(), body.rootFrame(), atoms);
-    const QList<Page> pages = paginate(body, atoms, bodyHeight);
+    // Pages are counted without the hidden stretches.
+    const HiddenMap hidden(atoms.hidden);
+    for (Atom &a : atoms.atoms) {
+        a.top = hidden.toVisual(a.top);
+        a.bottom = hidden.toVisual(a.bottom);
+    }
+    for (TableHead &h : atoms.heads) {
+        h.headTop = hidden.toVisual(h.headTop);
+        h.headBottom = hidden.toVisual(h.headBottom);
+        h.tableBottom = hidden.toVisual(h.tableBottom);
+    }
+    const QList<Page> pages = paginate(atoms, hidden.toVisual(body.documentLayout()->documentSize().height()), [&] {
+        QList<qreal> tops = lineTops(body);
+        for (qreal &y : tops)
+            y = hidden.toVisual(y);
+        return tops;
+    }, bodyHeight);
     if (times)
         times->layoutMs = timer.restart();
     if (pages.isEmpty()) {
@@ -962,10 +1175,17 @@ int paintReport(const RenderedReport &report, QPagedPaintDevice &device, int fro
         const Page &page = pages[p - 1];
         qreal y = headerHeight;
         if (page.head) {
-            drawAt(body, y - page.head->headTop, QRectF(0, page.head->headTop, width, page.head->height()));
+            drawAt(body, y - page.head->docTop, QRectF(0, page.head->docTop, width, page.head->height()));
             y += page.head->height();
         }
-        drawAt(body, y - page.top, QRectF(0, page.top, width, page.bottom - page.top));
+        // The page's part of the body, in slices around the hidden stretches.
+        for (qreal v = page.top; v < page.bottom - 0.01;) {
+            const qreal d = hidden.toDocument(v);
+            const qreal length = std::min(page.bottom - v, hidden.nextHidden(d) - d);
+            drawAt(body, y - d, QRectF(0, d, width, length));
+            y += length;
+            v += length;
+        }
         if (!report.footer.isEmpty())
             drawAt(section(report.footer, footerDoc, p), height - footerHeight + gap, QRectF(0, 0, width, footerHeight));
     }

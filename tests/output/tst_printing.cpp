@@ -433,9 +433,11 @@ void TestPrinting::longOfferRepeatsTheTableHeader()
 void TestPrinting::tableRowsNeverSplit_data()
 {
     QTest::addColumn<QString>("form");
-    QTest::newRow("without item prices") << "_NABKPC";
-    QTest::newRow("standard") << "_NABKSP";
-    QTest::newRow("without prices and notes") << "_NABKC";
+    QTest::addColumn<int>("items");
+    QTest::newRow("without item prices") << "_NABKPC" << 160;
+    QTest::newRow("standard") << "_NABKSP" << 160;
+    QTest::newRow("without prices and notes") << "_NABKC" << 160;
+    QTest::newRow("long table, laid out in parts") << "_NABKPC" << 700;
 }
 
 void TestPrinting::tableRowsNeverSplit()
@@ -443,11 +445,12 @@ void TestPrinting::tableRowsNeverSplit()
     // Items of two lines (description, catalogue code below it) and some of several, so that page
     // ends fall at every height of a row.
     QFETCH(QString, form);
+    QFETCH(int, items);
     QSqlQuery q = s().company.prepare(QStringLiteral(
         "INSERT INTO NabPolozky (CisloNab, Poradi, Popis, Katalog, Poznamka, MJ, SazbaDPH, PocetMJ, ProdCena, PCBDPHMJ, "
         "PCSDPHMJ, PCBDPHPOL, PCSDPHPOL, VyseDPHPol, Sleva, Nadpisova, Textova, Nakladova) "
         "VALUES (8, :Poradi, :Popis, :Katalog, :Poznamka, 'ks', 21, 1, 100, 100, 121, 100, 121, 21, 0, 0, 0, 0)"));
-    for (int i = 100; i < 260; ++i) {
+    for (int i = 100; i < 100 + items; ++i) {
         q.bindValue(QStringLiteral(":Poradi"), i);
         q.bindValue(QStringLiteral(":Popis"), QStringLiteral("Položka číslo %1%2").arg(i).arg(i % 7 == 0 ? QStringLiteral(" s dlouhým popisem, který se do sloupce nevejde na jeden řádek a zalomí se") : QString()));
         q.bindValue(QStringLiteral(":Katalog"), QStringLiteral("KAT-%1").arg(i));
@@ -467,11 +470,11 @@ void TestPrinting::tableRowsNeverSplit()
             const QRegularExpression code(QStringLiteral("\\bKAT-%1\\b").arg(n));
             QVERIFY2(code.match(pages[p]).hasMatch(), qPrintable(QStringLiteral("item %1 and its code are on different pages (page %2)").arg(n).arg(p + 1)));
         }
-        // Every page the table continues on starts with its header.
+        // Every page the table continues on starts with its header, once.
         if (p > 0 && item.match(pages[p]).hasMatch())
-            QVERIFY2(pages[p].contains(QStringLiteral("Popis")), qPrintable(QString::number(p + 1)));
+            QVERIFY2(pages[p].count(QStringLiteral("Popis")) == 1, qPrintable(QString::number(p + 1)));
     }
-    QCOMPARE(seen, 160);
+    QCOMPARE(seen, items);
 }
 
 void TestPrinting::documentTitle_data()

@@ -12,8 +12,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -62,6 +65,8 @@ class TestOfferCard : public QObject
     Q_OBJECT
 
 private slots:
+    void fitsSmallScreens_data();
+    void fitsSmallScreens();
     void newOfferTakesNextNumber();
     void editKeepsCreator();
     void copyStartsAfresh();
@@ -385,6 +390,52 @@ void TestOfferCard::defaultTemplate()
     OfferCard plain(f.session);
     QVERIFY(plain.prepare(CardMode::New));
     QCOMPARE(plain.offer().header.Nadpis, kDefaultHeading);
+}
+
+void TestOfferCard::fitsSmallScreens_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("1366x768") << QSize(1366, 768) << 12;
+    QTest::newRow("1024x768") << QSize(1024, 768) << 10;
+}
+
+// On a laptop screen the items grid gets the room, the totals stay in view and the customer's
+// name and numbers can be read whole (offer 1 has heading sums).
+void TestOfferCard::fitsSmallScreens()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, rows);
+    OffersFixture f;
+    QVERIFY(f.opened);
+    QWidget host;  // outlives the card it holds
+    OfferCard card(f.session);
+    QVERIFY(card.prepare(CardMode::Edit, 1));
+    // The window inside the screen, less a title bar. The test platform's screen is smaller than
+    // a laptop's, so the card is laid out inside a host rather than as a window of its own.
+    card.setParent(&host, Qt::Widget);
+    card.setGeometry(0, 0, screen.width() - 16, screen.height() - 40);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    QCOMPARE(card.size(), QSize(screen.width() - 16, screen.height() - 40));
+    QVERIFY(card.minimumSizeHint().width() <= card.width());
+    QVERIFY(card.minimumSizeHint().height() <= card.height());
+    auto *items = card.findChild<OfferItemsView *>();
+    QTableView *grid = items->grid();
+    const int shownRows = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+    QVERIFY2(shownRows >= rows, qPrintable(QString::number(shownRows)));
+    QLabel *gross = nullptr;
+    for (QLabel *l : card.findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("Celkem s DPH po zaokrouhlení"))
+            gross = l;
+    QVERIFY(gross && gross->isVisible());
+    const QRect inCard(gross->mapTo(&card, QPoint(0, 0)), gross->size());
+    QVERIFY(card.rect().contains(inCard));
+    for (const char *name : {"AdrNazev", "AdrICO"}) {
+        auto *e = card.findChild<QLineEdit *>(name);
+        QVERIFY2(e->width() >= e->fontMetrics().horizontalAdvance(e->text()) + 8, name);
+    }
 }
 
 void TestOfferCard::defaultTemplateChosenInTheList()

@@ -870,6 +870,7 @@ struct BodyLayout
 
 void collectTable(QAbstractTextDocumentLayout *layout, QTextTable *table, BodyLayout &out)
 {
+    const QTextDocument *doc = table->document();
     const int rows = table->rows();
     const int columns = table->columns();
     if (rows == 0)
@@ -883,8 +884,12 @@ void collectTable(QAbstractTextDocumentLayout *layout, QTextTable *table, BodyLa
             const QTextTableCell cell = table->cellAt(r, c);
             if (!cell.isValid() || cell.row() != r || cell.column() != c)
                 continue;
-            top[r] = std::min(top[r], layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
-            const qreal b = layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom();
+            // Most cells are one paragraph: one look-up gives both ends.
+            const QTextBlock first = doc->findBlock(cell.firstPosition());
+            const QRectF firstRect = layout->blockBoundingRect(first);
+            top[r] = std::min(top[r], firstRect.top());
+            const qreal b = first.contains(cell.lastPosition()) ? firstRect.bottom()
+                                                                : layout->blockBoundingRect(doc->findBlock(cell.lastPosition())).bottom();
             if (cell.rowSpan() > 1)
                 joinedUntil[r] = std::max(joinedUntil[r], std::min(rows - 1, r + cell.rowSpan() - 1));
             bottom[std::min(rows - 1, r + cell.rowSpan() - 1)] = std::max(bottom[std::min(rows - 1, r + cell.rowSpan() - 1)], b);

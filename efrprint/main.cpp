@@ -21,6 +21,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -117,7 +118,9 @@ int preview(const RenderedReport &report, const Info &info)
     QPrintPreviewDialog dialog(&printer);
     printer.setDocName(titleOf(report, info));
     dialog.setWindowTitle(titleOf(report, info));
-    dialog.resize(1000, 900);
+    // As large as it may be, within the screen (a 1024x768 screen included).
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1000, 900);
+    dialog.resize(std::min(1000, screen.width() * 9 / 10), std::min(900, screen.height() * 9 / 10));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&](QPrinter *p) { paintReport(report, *p, 1, 9999, nullptr); });
     dialog.exec();

@@ -11,8 +11,12 @@
 EditWatch::EditWatch(QWidget *root) : QObject(root)
 {
     const auto edited = [this] { m_edited = true; };
-    for (QLineEdit *e : root->findChildren<QLineEdit *>())
+    for (QLineEdit *e : root->findChildren<QLineEdit *>()) {
+        // A list's type-to-search box holds no data of the card.
+        if (qobject_cast<QAbstractItemView *>(e->parentWidget()))
+            continue;
         connect(e, &QLineEdit::textChanged, this, edited);
+    }
     for (QPlainTextEdit *e : root->findChildren<QPlainTextEdit *>())
         connect(e, &QPlainTextEdit::textChanged, this, edited);
     for (QTextEdit *e : root->findChildren<QTextEdit *>())
@@ -34,4 +38,10 @@ EditWatch::EditWatch(QWidget *root) : QObject(root)
         connect(m, &QAbstractItemModel::rowsRemoved, this, edited);
         connect(m, &QAbstractItemModel::modelReset, this, edited);
     }
+}
+
+void EditWatch::ignore(const QList<QWidget *> &widgets)
+{
+    for (QWidget *w : widgets)
+        disconnect(w, nullptr, this, nullptr);
 }

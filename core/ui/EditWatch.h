@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QObject>
 
 class QWidget;
@@ -12,6 +13,8 @@ class EditWatch : public QObject
 public:
     explicit EditWatch(QWidget *root);
     bool edited() const { return m_edited; }
+    // Fields that hold no data of the card (a calculator beside it) are not watched.
+    void ignore(const QList<QWidget *> &widgets);
 
 private:
     bool m_edited = false;

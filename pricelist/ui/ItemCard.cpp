@@ -79,8 +79,11 @@ ItemCard::ItemCard(Session &s, const PriceItem &item, bool readOnly, QWidget *pa
     setWindowTitle(QStringLiteral("Položka ceníku"));
     build();
     load();
-    if (!m_readOnly)
+    if (!m_readOnly) {
         m_watch = new EditWatch(this);
+        // The profit calculator is no part of the item.
+        m_watch->ignore({m_count, m_profit, m_levelProfit});
+    }
 }
 
 void ItemCard::reject()

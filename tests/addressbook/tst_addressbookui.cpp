@@ -393,6 +393,7 @@ void TestAddressBookUi::leaveWithoutSaving_data()
     QTest::newRow("typed, stay") << "typed" << false << true << false;
     QTest::newRow("typed, leave") << "typed" << true << true << true;
     QTest::newRow("note typed, stay") << "note" << false << true << false;
+    QTest::newRow("contacts searched only") << "search" << false << false << true;
 }
 
 // Esc throws the card's edits away only after asking, as the offer card does.
@@ -413,6 +414,12 @@ void TestAddressBookUi::leaveWithoutSaving()
         auto *note = card.findChild<QPlainTextEdit *>();
         note->setFocus();
         QTest::keyClicks(note, "pozn");
+    } else if (edit == "search") {
+        for (QTableWidget *t : card.findChildren<QTableWidget *>())
+            if (QLineEdit *box = t->findChild<QLineEdit *>()) {
+                box->setText("x");  // what typing into the list shows there
+                box->clear();
+            }
     }
     f->prompter.answers = {answer};
     QTest::keyClick(&card, Qt::Key_Escape);

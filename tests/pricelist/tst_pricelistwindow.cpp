@@ -7,6 +7,7 @@
 #include "pricelist/ui/PriceListWindow.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -326,6 +327,7 @@ void TestPriceListWindow::itemCardLeaveWithoutSaving_data()
     QTest::newRow("description typed, stay") << "description" << false << true << false;
     QTest::newRow("price typed, leave") << "price" << true << true << true;
     QTest::newRow("note typed, stay") << "note" << false << true << false;
+    QTest::newRow("profit calculator only") << "calculator" << false << false << true;
 }
 
 void TestPriceListWindow::itemCardLeaveWithoutSaving()
@@ -342,6 +344,12 @@ void TestPriceListWindow::itemCardLeaveWithoutSaving()
                       : edit == "price"     ? static_cast<QWidget *>(card.findChildren<PercentEdit *>().at(1))
                       : edit == "note"      ? static_cast<QWidget *>(card.findChild<QPlainTextEdit *>())
                                             : nullptr;
+    if (edit == "calculator") {
+        for (QGroupBox *box : card.findChildren<QGroupBox *>())
+            if (box->title() == QStringLiteral("Zisková kalkulačka"))
+                target = box->findChild<PercentEdit *>();
+        QVERIFY(target);
+    }
     if (target) {
         target->setFocus();
         QTest::keyClicks(target, "7");

@@ -9,7 +9,9 @@
 //          the offer's PDF through the report runner, as "Tisk" > PDF would make it
 //   pricelist reprice [--sheet S] [--group G] [--rate N] [settings...]
 //          the repricing of the price list (see cli/PriceListReprice.h; --help lists its options)
+//   backup create|list|restore   see cli/BackupCommands.h
 #include "app/startup/Startup.h"
+#include "cli/BackupCommands.h"
 #include "cli/PriceListReprice.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -148,9 +150,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvindal-cli"));
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));  // as the desktop program
-    // "pricelist reprice" has options of its own.
+    // "pricelist reprice" and "backup" have options of their own.
     if (cli::isPriceListReprice(app.arguments()))
         return cli::priceListReprice(app.arguments());
+    if (cli::isBackupCommand(app.arguments().mid(1)))
+        return cli::runBackupCommand(app.arguments().mid(1));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, pricelist stats, offer pdf"));
     parser.addHelpOption();

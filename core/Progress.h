@@ -10,6 +10,8 @@ public:
     virtual ~Progress() = default;
     virtual void show(const QString &message, bool cancellable = false) = 0;
     virtual void hide() = 0;
+    // Share of the work done (0-100) for long work that can tell; show() starts without it.
+    virtual void setPercent(int) {}
     // Long operations poll this; the window lets the user's click through first.
     virtual bool cancelRequested() { return m_cancel; }
     void requestCancel() { m_cancel = true; }
@@ -25,7 +27,9 @@ class SilentProgress : public Progress
 public:
     void show(const QString &message, bool = false) override { shown.append(message); visible = true; }
     void hide() override { visible = false; }
+    void setPercent(int p) override { percent = p; }
     QStringList shown;
+    int percent = -1;
     bool visible = false;
 };
 

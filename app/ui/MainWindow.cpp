@@ -5,10 +5,14 @@
 #include "app/ui/DataFolderDialog.h"
 #include "app/ui/Help.h"
 #include "addressbook/ui/AddressBookWindows.h"
+#include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/backup/Backup.h"
+#include "core/backup/ui/BackupWindow.h"
 #include "core/companies/CompanyList.h"
 #include "core/companies/ui/CompanyListDialog.h"
 #include "core/db/Upgrade.h"
+#include "core/notes/ui/NotesBoard.h"
 #include "core/settings/Settings.h"
 #include "core/settings/ui/SettingsDialog.h"
 #include "core/users/Users.h"
@@ -62,11 +66,21 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent),
     m_logo = new QLabel(this);
     m_logo->setAlignment(Qt::AlignRight | Qt::AlignBottom);
 
+    m_board = new NotesBoard(
+        m_session,
+        [this](const QString &nazev, const QString &detail, QWidget *parent) {
+            output::printNote(m_session, nazev, detail, parent);
+        },
+        this);
+    auto *body = new QHBoxLayout;
+    body->addWidget(m_board, 1);
+    body->addWidget(m_logo, 0, Qt::AlignBottom);
+
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->addLayout(buttons);
-    layout->addStretch();
-    layout->addWidget(m_logo);
+    layout->addSpacing(6);
+    layout->addLayout(body, 1);
     setCentralWidget(central);
 
     m_company = new QLabel(this);
@@ -88,6 +102,7 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent),
 
     resize(900, 560);
     refreshStatus();
+    m_board->reload(m_session.userSettings.poznamkyId);
 }
 
 QPushButton *MainWindow::bigButton(const QString &text, const QString &tip)
@@ -125,8 +140,10 @@ QMenu *MainWindow::buildOtherMenu()
     pending(prices->addAction(QStringLiteral("Přecenění nákupních a prodejních cen")));
     pending(prices->addAction(QStringLiteral("Hromadné nastavení údajů na položkách")));
     QMenu *backup = menu->addMenu(QStringLiteral("Zálohování"));
-    pending(backup->addAction(QStringLiteral("Vytvoření zálohy")));
-    pending(backup->addAction(QStringLiteral("Obnovení dat ze zálohy")));
+    connect(backup->addAction(QStringLiteral("Vytvoření zálohy")), &QAction::triggered, this,
+            [this] { runBackup(true); });
+    connect(backup->addAction(QStringLiteral("Obnovení dat ze zálohy")), &QAction::triggered, this,
+            [this] { runBackup(false); });
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("O aplikaci...")), &QAction::triggered, this, &MainWindow::showAbout);
     connect(menu->addAction(QStringLiteral("Seznam firem")), &QAction::triggered, this, &MainWindow::showCompanyList);
@@ -174,9 +191,11 @@ void MainWindow::showCompanyList()
         refreshStatus();
         openSettingsDialog(m_session, this, chooseTemplateCode);
         refreshStatus();
+        m_board->reload(m_session.userSettings.poznamkyId);
         return;
     case CompanyListOutcome::Opened:
         refreshStatus();
+        m_board->reload(m_session.userSettings.poznamkyId);
         return;
     case CompanyListOutcome::OpenFailed:
     case CompanyListOutcome::Redirected:
@@ -191,6 +210,20 @@ void MainWindow::showCompanyList()
         QApplication::exit(0);
         return;
     }
+}
+
+void MainWindow::runBackup(bool create)
+{
+    if (!runBackupWindow(m_session, create ? BackupWindow::Page::Create : BackupWindow::Page::Restore, this)) {
+        refreshStatus();
+        m_board->reload(m_board->currentId());
+        return;
+    }
+    // The open connections would point to replaced files: only Run.ini is written, then the end.
+    m_session.prompter.information(backup::kRestoreDoneText);
+    writeConfiguration(m_session);
+    m_exiting = true;
+    QApplication::exit(0);
 }
 
 void MainWindow::togglePurchasePrices()

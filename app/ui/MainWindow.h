@@ -3,11 +3,13 @@
 #include <functional>
 
 struct Session;
+class NotesBoard;
 class QLabel;
 class QMenu;
 class QPushButton;
 
-// The program's home: the big module buttons, the "Ostatní" menu and the status bar.
+// The program's home: the big module buttons, the "Ostatní" menu, the notes board with the
+// company logo beside it, and the status bar.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -26,6 +28,7 @@ private:
     void showAbout();
     void runOnce(QPushButton *button, const std::function<void()> &open);
     void showCompanyList();
+    void runBackup(bool create);
     void togglePurchasePrices();
 
     Session &m_session;
@@ -33,5 +36,6 @@ private:
     QLabel *m_user;
     QLabel *m_version;
     QLabel *m_logo;
+    NotesBoard *m_board;
     bool m_exiting = false;
 };

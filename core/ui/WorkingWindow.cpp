@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 WorkingWindow::WorkingWindow(QWidget *parent)
@@ -15,8 +16,12 @@ WorkingWindow::WorkingWindow(QWidget *parent)
     m_cancel->setAlignment(Qt::AlignCenter);
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->installEventFilter(this);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 100);
+    m_bar->hide();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_message);
+    layout->addWidget(m_bar);
     layout->addWidget(m_cancel);
     setMinimumWidth(280);
 }
@@ -25,12 +30,25 @@ void WorkingWindow::show(const QString &message, bool cancellable)
 {
     m_message->setText(message);
     m_cancel->setVisible(cancellable);
+    m_bar->hide();
     QWidget::show();
     raise();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void WorkingWindow::hide() { QWidget::hide(); }
+
+void WorkingWindow::setPercent(int percent)
+{
+    if (m_bar->isHidden()) {
+        m_bar->show();
+        adjustSize();
+    }
+    if (m_bar->value() == percent)
+        return;
+    m_bar->setValue(percent);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 bool WorkingWindow::cancelRequested()
 {

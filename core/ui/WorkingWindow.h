@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QProgressBar;
 
 // The working window "Pracuji...": a small modeless window with one message and an optional
 // "<zrušit>" label that raises the cancel flag.
@@ -14,6 +15,7 @@ public:
     explicit WorkingWindow(QWidget *parent = nullptr);
     void show(const QString &message, bool cancellable = false) override;
     void hide() override;
+    void setPercent(int percent) override;
     bool cancelRequested() override;
 
 protected:
@@ -22,4 +24,5 @@ protected:
 private:
     QLabel *m_message;
     QLabel *m_cancel;
+    QProgressBar *m_bar;
 };

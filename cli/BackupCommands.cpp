@@ -1,0 +1,244 @@
+#include "cli/BackupCommands.h"
+
+#include "app/startup/Startup.h"
+#include "core/Progress.h"
+#include "core/Prompter.h"
+#include "core/Session.h"
+#include "core/backup/Backup.h"
+#include "core/db/CompanyDatabase.h"
+#include "core/fs/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "Použití:\n"
+    "  kvindal-cli backup create [--company NAZEV] [--shared] [--folder SLOZKA]\n"
+    "  kvindal-cli backup list [--folder SLOZKA]\n"
+    "  kvindal-cli backup restore SOUBOR.zbf [--company] [--global] [--forms]\n"
+    "Společné volby: --program-folder SLOZKA, --data-folder SLOZKA");
+
+void out(const QString &line) { std::printf("%s\n", qUtf8Printable(line)); }
+
+class CliStartupUi : public StartupUi
+{
+public:
+    std::optional<QString> chooseDataFolder(const QString &localFolder) override { return localFolder; }
+};
+
+struct Arguments {
+    QString sub;
+    QString programFolder = QCoreApplication::applicationDirPath();
+    QString dataFolder;
+    QString folder;
+    QString company;       // create: the company to back up
+    QString file;          // restore: the archive
+    bool shared = false;   // create
+    bool restoreCompany = false, restoreGlobal = false, restoreForms = false;
+    bool ok = true;
+};
+
+int backupIndex(const QStringList &args)
+{
+    // The first word that is not an option or an option's value.
+    static const QStringList valued = {QStringLiteral("--program-folder"), QStringLiteral("--data-folder"),
+                                       QStringLiteral("--company"), QStringLiteral("--report"), QStringLiteral("--folder")};
+    for (int i = 0; i < args.size(); ++i) {
+        if (valued.contains(args[i])) {
+            ++i;
+            continue;
+        }
+        if (!args[i].startsWith(QLatin1Char('-')))
+            return args[i] == QLatin1String("backup") ? i : -1;
+    }
+    return -1;
+}
+
+Arguments parse(const QStringList &args)
+{
+    Arguments a;
+    const int at = backupIndex(args);
+    a.sub = args.value(at + 1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (i == at || i == at + 1)
+            continue;
+        QString arg = args[i];
+        QString value;
+        bool hasValue = false;
+        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
+            value = arg.section(QLatin1Char('='), 1);
+            arg = arg.section(QLatin1Char('='), 0, 0);
+            hasValue = true;
+        }
+        auto take = [&]() -> QString {
+            if (hasValue)
+                return value;
+            if (i + 1 < args.size())
+                return args[++i];
+            a.ok = false;
+            return {};
+        };
+        if (arg == QLatin1String("--program-folder"))
+            a.programFolder = take();
+        else if (arg == QLatin1String("--data-folder"))
+            a.dataFolder = take();
+        else if (arg == QLatin1String("--folder") && a.sub != QLatin1String("restore"))
+            a.folder = take();
+        else if (arg == QLatin1String("--company") && a.sub == QLatin1String("create"))
+            a.company = take();
+        else if (arg == QLatin1String("--company") && a.sub == QLatin1String("restore") && !hasValue)
+            a.restoreCompany = true;
+        else if (arg == QLatin1String("--shared") && a.sub == QLatin1String("create") && !hasValue)
+            a.shared = true;
+        else if (arg == QLatin1String("--global") && a.sub == QLatin1String("restore") && !hasValue)
+            a.restoreGlobal = true;
+        else if (arg == QLatin1String("--forms") && a.sub == QLatin1String("restore") && !hasValue)
+            a.restoreForms = true;
+        else if (!arg.startsWith(QLatin1Char('-')) && a.sub == QLatin1String("restore") && a.file.isEmpty())
+            a.file = arg;
+        else
+            a.ok = false;
+    }
+    if (a.sub == QLatin1String("restore") && a.file.isEmpty())
+        a.ok = false;
+    return a;
+}
+
+void setUpSession(Session &s, const Arguments &a)
+{
+    s.programFolder = Paths::withSlash(QDir(a.programFolder).absolutePath());
+    if (!a.dataFolder.isEmpty())
+        s.dataFolder = Paths::withSlash(QDir(a.dataFolder).absolutePath());
+}
+
+// The backup number goes back at once: the command-line run ends here.
+void finish(Session &s)
+{
+    if (s.global.isOpen())
+        s.global.exec(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy"), {{QStringLiteral("IDZalohy"), s.backupId}},
+                      QStringLiteral("KonfigTab"));
+    s.company.close();
+    s.global.close();
+}
+
+int create(Session &s, const Arguments &a)
+{
+    CliStartupUi ui;
+    if (!startProgram(s, ui))
+        return 1;
+    if (!a.company.isEmpty()) {
+        QString name;
+        for (const QString &n : companyDatabaseNames(s.dataFolder))
+            if (n.compare(a.company, Qt::CaseInsensitive) == 0)
+                name = n;
+        if (name.isEmpty() || !openCompanyDatabase(s, name)) {
+            s.prompter.error(QStringLiteral("Nelze otevřít firmu ") + a.company);
+            finish(s);
+            return 1;
+        }
+    }
+    backup::ExclusiveAccess access(s);
+    if (!access.begin(Permission::VytvoreniZalohy)) {
+        finish(s);
+        return 1;
+    }
+    const QString folder = a.folder.isEmpty() ? s.backupFolder : QDir(a.folder).absolutePath();
+    const QString path = backup::createBackup(s, folder, a.shared);
+    access.end();
+    finish(s);
+    if (path.isEmpty())
+        return 1;
+    out(path);
+    return 0;
+}
+
+int list(Session &s, const Arguments &a)
+{
+    CliStartupUi ui;
+    if (!readConfiguration(s, ui))
+        return 1;
+    const QString folder = a.folder.isEmpty() ? s.backupFolder : QDir(a.folder).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        s.prompter.error(QStringLiteral("Složka ") + folder + QStringLiteral(" neexistuje."));
+        return 1;
+    }
+    for (const backup::ArchiveInfo &i : backup::listArchives(s, folder)) {
+        QString parts = i.agendaFile;
+        if (i.global)
+            parts += QStringLiteral(", Global.MDB");
+        if (i.frm)
+            parts += QStringLiteral(", formuláře");
+        out(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
+                .arg(i.souborPlny, QString::number(i.idZal), i.datumCas, i.agendaName, i.vytvoril, parts));
+    }
+    return 0;
+}
+
+int restore(Session &s, const Arguments &a)
+{
+    CliStartupUi ui;
+    if (!startProgram(s, ui))
+        return 1;
+    QString error;
+    const std::optional<backup::ArchiveInfo> info = backup::readArchive(s, QFileInfo(a.file).absoluteFilePath(), &error);
+    if (!info) {
+        s.prompter.error(error);
+        finish(s);
+        return 1;
+    }
+    backup::RestoreChoice choice;
+    choice.company = a.restoreCompany || (!a.restoreGlobal && !a.restoreForms);
+    choice.global = a.restoreGlobal;
+    choice.forms = a.restoreForms;
+    if ((choice.global && !info->global) || (choice.forms && !info->frm)) {
+        s.prompter.error(QStringLiteral("Záložní soubor ") + info->souborPlny
+                         + QStringLiteral(" neobsahuje společná data (globální databázi a formuláře)."));
+        finish(s);
+        return 1;
+    }
+    backup::ExclusiveAccess access(s);
+    if (!access.begin(Permission::ObnoveniZalohy)) {
+        finish(s);
+        return 1;
+    }
+    const bool ok = backup::restoreArchive(s, *info, choice);
+    access.end(!ok);
+    // After a restore nothing is written back: the databases are the archive's now.
+    s.company.close();
+    s.global.close();
+    if (!ok)
+        return 1;
+    out(QStringLiteral("Obnoveno ze zálohy ") + info->souborPlny + QStringLiteral(" do firmy ") + s.companyName);
+    return 0;
+}
+
+} // namespace
+
+bool isBackupCommand(const QStringList &args) { return backupIndex(args) >= 0; }
+
+int runBackupCommand(const QStringList &args)
+{
+    const Arguments a = parse(args);
+    ConsolePrompter prompter;
+    SilentProgress progress;
+    Session s(prompter, progress);
+    if (!a.ok || (a.sub != QLatin1String("create") && a.sub != QLatin1String("list") && a.sub != QLatin1String("restore"))) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(kUsage));
+        return 2;
+    }
+    setUpSession(s, a);
+    if (a.sub == QLatin1String("create"))
+        return create(s, a);
+    if (a.sub == QLatin1String("list"))
+        return list(s, a);
+    return restore(s, a);
+}
+
+} // namespace cli

@@ -1,5 +1,6 @@
 #include "app/startup/Startup.h"
 #include "app/ui/GuiStartupUi.h"
+#include "app/ui/Help.h"
 #include "app/ui/MainWindow.h"
 #include "addressbook/TableStamps.h"
 #include "core/QtTranslations.h"
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Kvindal"));
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     installQtTranslations(app);
+    Help::installF1(app);
 
     GuiPrompter prompter;
     WorkingWindow working;

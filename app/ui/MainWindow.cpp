@@ -95,8 +95,7 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent),
     statusBar()->addWidget(m_user, 2);
     statusBar()->addPermanentWidget(m_version);
 
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { Help::show(QStringLiteral("pgUvod.htm")); });
+    // F1 is answered for every window by Help::installF1 (pgUvod.htm here).
     auto *purchase = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(purchase, &QShortcut::activated, this, &MainWindow::togglePurchasePrices);
 

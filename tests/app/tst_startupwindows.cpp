@@ -73,6 +73,16 @@ void TestStartupWindows::otherMenuHasEveryEntry()
     QCOMPARE(entries, (QStringList{"Nastavení programu", "Seznam uživatelů", "Import dat",
                                    "Přenos adresáře/ceníku na jiný PC", "Operace s ceníkem", "Zálohování",
                                    "O aplikaci...", "Seznam firem"}));
+    // Both backup commands are there and enabled.
+    for (QAction *a : menu->actions())
+        if (a->text() == "Zálohování") {
+            QStringList backup;
+            for (QAction *b : a->menu()->actions()) {
+                QVERIFY(b->isEnabled());
+                backup << b->text();
+            }
+            QCOMPARE(backup, (QStringList{"Vytvoření zálohy", "Obnovení dat ze zálohy"}));
+        }
 }
 
 QTEST_MAIN(TestStartupWindows)

@@ -26,6 +26,7 @@ const QList<std::pair<QString, QString>> &topics()
         {QStringLiteral("WantedTotalDialog"), QStringLiteral("pgNovaNab.htm")},
         {QStringLiteral("PriceCalculatorDialog"), QStringLiteral("pgNovaNab.htm")},
         {QStringLiteral("TemplateCard"), QStringLiteral("pgNovaNab.htm")},
+        {QStringLiteral("TemplateList"), QStringLiteral("pgNovaNab.htm")},
         {QStringLiteral("DocumentLinkForm"), QStringLiteral("pgNovaNab.htm")},
         {QStringLiteral("IdentifierBreakdownDialog"), QStringLiteral("pgRozpisIdentif.htm")},
         // Price list
@@ -41,6 +42,7 @@ const QList<std::pair<QString, QString>> &topics()
         {QStringLiteral("ItemLevelDialog"), QStringLiteral("pgNovaCenKarta.htm")},
         {QStringLiteral("IdentifierCard"), QStringLiteral("pgNovaCenKarta.htm")},
         {QStringLiteral("IdentifierEditor"), QStringLiteral("pgNovaCenKarta.htm")},
+        {QStringLiteral("IdentifierList"), QStringLiteral("pgNovaCenKarta.htm")},
         {QStringLiteral("CodeListDialog"), QStringLiteral("pgCenHladiny.htm")},
         {QStringLiteral("PriceLevelList"), QStringLiteral("pgCenHladiny.htm")},
         {QStringLiteral("PriceGroupList"), QStringLiteral("pgCenHladiny.htm")},

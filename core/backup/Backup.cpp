@@ -45,7 +45,8 @@ bool renamePath(const QString &from, const QString &to)
 bool isFormName(const QString &name)
 {
     return name.endsWith(QLatin1String(".frx"), Qt::CaseInsensitive)
-        || name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
+        || name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
 }
 
 // A consistent copy of a closed database through SQLite's online backup (a hot journal left by a
@@ -213,7 +214,9 @@ QStringList userForms(const Session &s)
 {
     QStringList out;
     const QDir dir(s.printFolder);
-    for (const QString &name : dir.entryList({QStringLiteral("*.frx"), QStringLiteral("*.xls")}, QDir::Files, QDir::Name))
+    // Spreadsheet templates are .xlsx here; .xls files of older installations go along.
+    for (const QString &name :
+         dir.entryList({QStringLiteral("*.frx"), QStringLiteral("*.xls"), QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name))
         if (!name.startsWith(QLatin1Char('_')) && archive::isPlainName(name))
             out << name;
     return out;

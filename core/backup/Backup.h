@@ -53,8 +53,8 @@ IniFile describe(const Session &s, const QString &archivePath, bool shared);
 // Reads a description; nullopt unless Program is the marker and AgendaFile names a plain file.
 std::optional<ArchiveInfo> readDescription(const IniFile &ini, const QString &archivePath);
 
-// The report forms that go with the shared data: *.frx and *.xls of the print folder, except
-// names beginning with "_".
+// The report forms that go with the shared data: *.frx, *.xls and *.xlsx of the print folder,
+// except names beginning with "_".
 QStringList userForms(const Session &s);
 
 // The common entry of both commands: the right, the other-stations test with every connection

@@ -197,14 +197,14 @@ void TestBackup::entries_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("company only") << false << QStringList{"FIRMA.MDB", "info.ini"};
     QTest::newRow("with shared data")
-        << true << QStringList{"cenik.xls", "FIRMA.MDB", "Global.MDB", "info.ini", "moje nabídka.frx"};
+        << true << QStringList{"cenik.xls", "cenik.xlsx", "FIRMA.MDB", "Global.MDB", "info.ini", "moje nabídka.frx"};
 }
 
 void TestBackup::entries()
 {
     QFETCH(bool, shared);
     QFETCH(QStringList, expected);
-    for (const char *name : {"moje nabídka.frx", "_NABKSP.frx", "cenik.xls", "_cenik.xls", "logo.png"})
+    for (const char *name : {"moje nabídka.frx", "_NABKSP.frx", "cenik.xls", "cenik.xlsx", "_cenik.xlsx", "logo.png"})
         writeFile(m_s->printFolder + QString::fromUtf8(name), "form");
     const QString path = makeBackup(shared);
     QVERIFY(!path.isEmpty());

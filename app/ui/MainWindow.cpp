@@ -18,6 +18,7 @@
 #include "core/users/Users.h"
 #include "core/users/ui/UserListDialog.h"
 #include "pricelist/ui/PriceGroupList.h"
+#include "pricelist/ui/PriceListBulkCommands.h"
 #include "pricelist/ui/PriceLevelList.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "offers/ui/OfferListWindow.h"
@@ -136,8 +137,10 @@ QMenu *MainWindow::buildOtherMenu()
             [this] { openPriceGroupList(m_session, this); });
     connect(prices->addAction(QStringLiteral("Seznam cenových hladin")), &QAction::triggered, this,
             [this] { openPriceLevelList(m_session, this); });
-    pending(prices->addAction(QStringLiteral("Přecenění nákupních a prodejních cen")));
-    pending(prices->addAction(QStringLiteral("Hromadné nastavení údajů na položkách")));
+    connect(prices->addAction(QStringLiteral("Přecenění nákupních a prodejních cen")), &QAction::triggered, this,
+            [this] { startWholeListRepricing(m_session, this); });
+    connect(prices->addAction(QStringLiteral("Hromadné nastavení údajů na položkách")), &QAction::triggered, this,
+            [this] { startWholeListBulkChange(m_session, this); });
     QMenu *backup = menu->addMenu(QStringLiteral("Zálohování"));
     connect(backup->addAction(QStringLiteral("Vytvoření zálohy")), &QAction::triggered, this,
             [this] { runBackup(true); });

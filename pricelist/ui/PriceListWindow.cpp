@@ -10,6 +10,7 @@
 #include "core/users/Rights.h"
 #include "core/users/Users.h"
 #include "pricelist/PriceItem.h"
+#include "pricelist/ui/PriceListBulkCommands.h"
 #include "pricelist/PriceListModels.h"
 #include "pricelist/ui/GroupCard.h"
 #include "pricelist/ui/ItemCard.h"
@@ -131,6 +132,7 @@ PriceListWindow::PriceListWindow(Session &s, Mode mode, QWidget *parent)
     otherMenu->addAction(QStringLiteral("Kopírovat do skupiny..."), this, [this] { moveMarked(false, true); });
     otherMenu->addAction(QStringLiteral("Kopírovat do listu..."), this, [this] { moveMarked(true, true); });
     m_other->setMenu(otherMenu);
+    addBulkCommands(s, this);
     m_filterButton = toolButton(QStringLiteral("Filtr"), QStringLiteral("Filtr položek"), this);
     m_pickButton = toolButton(QStringLiteral("Přenést položku do nabídky (Enter)"), QString(), this);
     m_pickButton->setVisible(mode == Mode::Pick);

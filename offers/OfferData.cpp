@@ -7,6 +7,7 @@
 #include "offers/OfferTotals.h"
 #include "pricelist/PriceArithmetic.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -371,7 +372,8 @@ public:
     {
     }
 
-    bool removeMissing(qint64 offerId, const QList<qint64> &kept)
+    // kept is a set: an offer of many thousand items would otherwise cost a search per stored row.
+    bool removeMissing(qint64 offerId, const QSet<qint64> &kept)
     {
         for (qint64 id : storedIds(m_s.company, m_table, offerId)) {
             if (kept.contains(id))
@@ -482,10 +484,11 @@ bool saveOffer(Session &s, Offer &offer, const SaveOptions &options)
     }
 
     RowWriter items(s, QStringLiteral("NabPolozky"), kItemColumns);
-    QList<qint64> kept;
+    QSet<qint64> kept;
+    kept.reserve(out.items.size());
     for (const OfferItem &item : std::as_const(out.items))
         if (item.LockID > 0)
-            kept.append(item.LockID);
+            kept.insert(item.LockID);
     if (!isNew && !items.removeMissing(h.ID, kept))
         return false;
     for (OfferItem &item : out.items) {
@@ -500,7 +503,7 @@ bool saveOffer(Session &s, Offer &offer, const SaveOptions &options)
     kept.clear();
     for (const DocumentLink &link : std::as_const(out.links))
         if (link.ID > 0)
-            kept.append(link.ID);
+            kept.insert(link.ID);
     if (!isNew && !links.removeMissing(h.ID, kept))
         return false;
     for (DocumentLink &link : out.links) {

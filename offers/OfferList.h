@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Database;
@@ -103,8 +104,20 @@ struct OfferRow
 };
 // Rows by ID; offers deleted meanwhile are missing.
 QHash<qint64, OfferRow> readOfferRows(Database &db, const QList<qint64> &ids);
-// The values of one sortable column (or Doklad) in the scope, by ID, for type-to-search.
-QHash<qint64, QVariant> readColumn(Database &db, const ListScope &scope, const QString &field);
+// Type-to-search looks at the sort column, or at Doklad when the list has no sort.
+QString searchField(const QString &sortField);
+// Whether type-to-search seeks in the column (Doklad, AdrNazev); dates and amounts are matched
+// by their shown text with scanOffers instead.
+bool seeksText(const QString &sortField);
+// Type-to-search in a text column: the first offer of the scope in the list's order whose
+// search column begins with the text, without regard to case (as CZFOLD); 0 when none does.
+// Seeks through the column's index, so it does not grow with the list.
+qint64 findTextPrefix(Database &db, const ListScope &scope, const QString &sortField, const QString &text);
+// Type-to-search in dates and amounts: the offers of the scope in the list's order, from row
+// `from` on, each with the value of the search column (dates as stored text, amounts as
+// numbers), until found() says yes. The ID of that offer, or 0 when none did.
+qint64 scanOffers(Database &db, const ListScope &scope, const QString &sortField, int from,
+                  const std::function<bool(const QVariant &value)> &found);
 
 bool offerExists(Database &db, qint64 id);
 

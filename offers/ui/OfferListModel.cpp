@@ -45,7 +45,7 @@ bool OfferListModel::load(const ListScope &scope, const QString &sortField)
     m_scope = scope;
     m_sortField = sortField;
     m_pages.clear();
-    m_searchTexts.clear();
+    m_lastSearch.clear();
     const bool ok = loadOfferIds(m_db, scope, sortField, m_ids);
     // Marks of offers no longer listed go.
     const QSet<qint64> listed(m_ids.begin(), m_ids.end());
@@ -152,28 +152,35 @@ int OfferListModel::findPrefix(const QString &text) const
 {
     if (text.isEmpty() || m_ids.isEmpty())
         return -1;
-    const QString field = isSortable(m_sortField) ? m_sortField : QStringLiteral("Doklad");
-    if (m_searchTexts.isEmpty()) {
-        // The shown texts of the column, read once in one query.
-        int column = 0;
-        while (column < fields().size() && fields()[column].compare(field, Qt::CaseInsensitive) != 0)
-            ++column;
-        const QHash<qint64, QVariant> values = readColumn(m_db, m_scope, field);
-        m_searchTexts.reserve(m_ids.size());
-        for (qint64 id : m_ids) {
-            OfferRow r;
-            const QVariant v = values.value(id);
-            r.Doklad = r.AdrNazev = v.toString();
-            r.DatVystaveni = r.DatPlatnosti = QDate::fromString(v.toString().left(10), Qt::ISODate);
-            r.CelkemBDPH = r.Celkem = r.Zisk = v.toDouble();
-            m_searchTexts.append(searchable(this->text(r, column)));
-        }
-    }
+    if (seeksText(m_sortField))
+        return rowOf(findTextPrefix(m_db, m_scope, m_sortField, text));
+
     const QString folded = searchable(text);
-    for (int i = 0; i < m_searchTexts.size(); ++i)
-        if (m_searchTexts[i].startsWith(folded))
-            return i;
-    return -1;
+    // Whatever begins with the longer text begins with the shorter one too: the first match
+    // lies at or after the shorter text's.
+    int from = 0;
+    if (!m_lastSearch.isEmpty() && folded.startsWith(m_lastSearch)) {
+        if (m_lastFound < 0)
+            return -1;
+        from = m_lastFound;
+    }
+    const bool dates = searchField(m_sortField).startsWith(QLatin1String("Dat"));
+    // A list holds few distinct dates: each is shown and compared once per search.
+    QHash<QString, bool> dateMatches;
+    const qint64 id = scanOffers(m_db, m_scope, m_sortField, from, [&](const QVariant &value) {
+        if (!dates)
+            return searchable(numberText(value.toDouble(), 2, 2)).startsWith(folded);
+        const QString stored = value.toString();
+        auto known = dateMatches.constFind(stored);
+        if (known == dateMatches.cend())
+            known = dateMatches.insert(
+                stored, searchable(dateText(QDate::fromString(stored.left(10), Qt::ISODate))).startsWith(folded));
+        return *known;
+    });
+    const int row = id ? int(m_ids.indexOf(id, from)) : -1;
+    m_lastSearch = folded;
+    m_lastFound = row >= 0 ? row : rowOf(id);
+    return m_lastFound;
 }
 
 void OfferListModel::marksChanged()

@@ -37,7 +37,9 @@ public:
     qint64 idAt(int row) const;
     int rowOf(qint64 id) const;  // -1 when the list does not hold it
     // Type-to-search: the first row whose value in the sort column (Doklad without a sort)
-    // begins with the text, without regard to case; -1 when none does.
+    // begins with the text as shown, without regard to case; -1 when none does. Texts are
+    // sought through their index; dates and amounts are walked in the list's order, and a
+    // text that only grows goes on from the row found for the shorter one.
     int findPrefix(const QString &text) const;
 
     void toggleMark(int row);
@@ -55,7 +57,9 @@ private:
     QString m_sortField;
     QList<qint64> m_ids;
     mutable QHash<int, QList<offers::OfferRow>> m_pages;
-    mutable QStringList m_searchTexts;  // case-folded, in list order; built on the first search
+    // The last walk of dates or amounts: its folded text and the row it found (-1: none).
+    mutable QString m_lastSearch;
+    mutable int m_lastFound = -1;
     QSet<qint64> m_marks;
 };
 

@@ -65,6 +65,7 @@ private slots:
     void missingCompanyAsksForOne();
     void emptySheetListGetsListOne();
     void exitWritesConfigurationBack();
+    void missingIndexesAreMadeOnOpening_data();
     void missingIndexesAreMadeOnOpening();
     void datePattern_data();
     void datePattern();
@@ -271,17 +272,26 @@ void TestStartup::exitWritesConfigurationBack()
     QCOMPARE(m_ui.dialogs, 0);
 }
 
+void TestStartup::missingIndexesAreMadeOnOpening_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::newRow("price list, Czech order") << "Zasoby_SkladPopis";
+    QTest::newRow("offer list, company name") << "Nabidky_AdrNazevCz";
+}
+
 void TestStartup::missingIndexesAreMadeOnOpening()
 {
+    QFETCH(QString, index);
     writeIni(m_folders->programFolder(), "[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8()
                                              + "\n[CONFIG]\nLastDBName=FIRMA1\nRunPrgFirst=0\n");
     {
         Database old("old");
         QVERIFY(old.open(m_folders->installTemplate("0001.res", "FIRMA1.MDB")));
-        QVERIFY(old.exec("DROP INDEX Zasoby_SkladPopis"));
+        QVERIFY(old.exec("DROP INDEX " + index));
     }
     QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->texts().join('|')));
-    QCOMPARE(session().company.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'Zasoby_SkladPopis'").toInt(), 1);
+    QCOMPARE(session().company.scalar("SELECT count(*) FROM sqlite_master WHERE name = :Name", {{"Name", index}}).toInt(),
+             1);
 }
 
 void TestStartup::datePattern_data()

@@ -23,6 +23,8 @@ private slots:
     void remembersOfferAndSort();
     void typeToSearch_data();
     void typeToSearch();
+    void searchMatchesTheShownText_data();
+    void searchMatchesTheShownText();
     void filterAndMarks();
     void rowAppearance();
     void sums();
@@ -79,6 +81,60 @@ void TestOfferListUi::typeToSearch()
     QVERIFY(list.load());
     const int row = list.model()->findPrefix(text);
     QCOMPARE(list.model()->idAt(row), found);
+}
+
+void TestOfferListUi::searchMatchesTheShownText_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::newRow("company name, Czech order") << "ADRNAZEV";
+    QTest::newRow("number, code order") << "DOKLAD";
+    QTest::newRow("number without a sort") << "";
+    QTest::newRow("issue date") << "DATVYSTAVENI";
+    QTest::newRow("valid-until date, one empty") << "DATPLATNOSTI";
+    QTest::newRow("amount with VAT") << "CELKEM";
+    QTest::newRow("amount without VAT") << "CELKEMBDPH";
+}
+
+// Every prefix of every shown value, typed in upper case and growing as typing does, finds the
+// first row that shows a value beginning with it, as a plain walk down the list would.
+void TestOfferListUi::searchMatchesTheShownText()
+{
+    QFETCH(QString, sort);
+    OffersFixture f;
+    QVERIFY(f.opened);
+    // Names whose order tests the seek: accents weigh less than letters (Rádio between Rada and
+    // Radka), lower case first, "ch" after "h" with no other name beginning with "c".
+    const QStringList names = {"Rada s.r.o.", "Rádio Haná", "Radka Nová", "Chmel a syn",
+                               "čáp",         "Čapek",      "pekárna",    "Pekárna"};
+    const QStringList numbers = {"NB00001", "NB00002", "NB00003", "NB00004", "NB00005", "NB00006", "Nb00010", "nb00009"};
+    const QStringList dates = {"2024-03-15", "2024-01-10", "2023-11-02", "2024-01-01",
+                               "2023-10-20", "2024-12-31", "2021-01-31", "2024-01-10"};
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(f.session.company.exec("UPDATE Nabidky SET AdrNazev = :N, Doklad = :D, DatVystaveni = :V, DatPlatnosti = :P "
+                                       "WHERE ID = :ID",
+                                       {{"N", names[i]}, {"D", numbers[i]}, {"V", dates[i]},
+                                        {"P", i == 6 ? QVariant() : QVariant(dates[(i + 3) % 8])}, {"ID", i + 1}}));
+    f.session.userSettings.nabidkySort = sort;
+    OfferListWindow list(f.session);
+    QVERIFY(list.load());
+    OfferListModel *m = list.model();
+    const int column = int(OfferListModel::fields().indexOf(searchField(sort)));
+    QVERIFY(column >= 0);
+    const auto fold = [](QString text) { return text.replace(QChar(0xA0), QLatin1Char(' ')).toCaseFolded(); };
+    QStringList shown;
+    for (int row = 0; row < m->rowCount(); ++row)
+        shown << m->index(row, column).data().toString();
+    for (const QString &value : std::as_const(shown)) {
+        for (qsizetype length = 1; length <= value.size(); ++length) {
+            const QString typed = value.left(length).toUpper();
+            int expected = -1;
+            for (int row = 0; row < shown.size() && expected < 0; ++row)
+                if (fold(shown[row]).startsWith(fold(typed)))
+                    expected = row;
+            QVERIFY2(m->findPrefix(typed) == expected, qPrintable(typed));
+        }
+    }
+    QCOMPARE(m->findPrefix(shown.last() + "§"), -1);
 }
 
 void TestOfferListUi::filterAndMarks()

@@ -142,7 +142,9 @@ CREATE TABLE Nabidky (
     Zamek SMALLINT
 );
 CREATE INDEX Nabidky_Doklad ON Nabidky (Doklad);
-CREATE INDEX Nabidky_AdrNazev ON Nabidky (AdrNazev);
+-- The offer list sorted by company name reads this index in order, and type-to-search seeks in
+-- it (Czech order, like the price list's indexes below).
+CREATE INDEX Nabidky_AdrNazevCz ON Nabidky (AdrNazev COLLATE CZECH);
 CREATE INDEX Nabidky_DatVystaveni ON Nabidky (DatVystaveni);
 CREATE INDEX Nabidky_DatPlatnosti ON Nabidky (DatPlatnosti);
 CREATE INDEX Nabidky_AdrCislo ON Nabidky (AdrCislo);

@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/RowReader.h"
 #include "core/fs/DocumentLink.h"
 #include "core/fs/Paths.h"
 #include "core/locks/RecordLock.h"
@@ -237,27 +238,6 @@ bool writeContacts(Session &s, qint64 companyId, QList<Contact> contacts, bool s
     return true;
 }
 
-// Stable Czech order (that of COLLATE CZECH) of the rows by one field, through sort keys: many
-// times faster than letting the database call the collator for every comparison.
-void sortRows(QList<ListRow> &rows, size_t field)
-{
-    QCollator czech(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-    czech.setCaseSensitivity(Qt::CaseSensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(rows.size()));
-    for (const ListRow &r : std::as_const(rows))
-        keys.push_back(czech.sortKey(r.values[field]));
-    std::vector<qsizetype> order(size_t(rows.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-    QList<ListRow> sorted;
-    sorted.reserve(rows.size());
-    for (qsizetype i : order)
-        sorted.append(std::move(rows[i]));
-    rows = std::move(sorted);
-}
-
 QString storedName(Session &s, qint64 id)
 {
     return s.company.scalar(QStringLiteral("SELECT Nazev FROM Adresar WHERE ID = :ID"), {{QStringLiteral("ID"), id}}).toString();
@@ -483,40 +463,116 @@ int listFieldIndex(const QString &field)
     return -1;
 }
 
-int findPrefix(const QList<ListRow> &rows, int field, const QString &text)
+namespace {
+
+// Stable Czech order (that of COLLATE CZECH) of the list by its texts, through sort keys: many
+// times faster than letting the database call the collator for every comparison.
+void sortListOrder(ListOrder &order)
 {
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (rows[i].values[size_t(field)].startsWith(text, Qt::CaseInsensitive))
-            return int(i);
-    return -1;
+    QCollator czech(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    czech.setCaseSensitivity(Qt::CaseSensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(order.texts.size()));
+    for (const QString &text : std::as_const(order.texts))
+        keys.push_back(czech.sortKey(text));
+    std::vector<qsizetype> positions(size_t(order.ids.size()));
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    keys = {};
+    QList<qint64> ids;
+    QStringList texts;
+    ids.reserve(order.ids.size());
+    texts.reserve(order.texts.size());
+    for (qsizetype i : positions) {
+        ids.append(order.ids[i]);
+        texts.append(std::move(order.texts[i]));
+    }
+    order.ids = std::move(ids);
+    order.texts = std::move(texts);
 }
 
-bool loadList(Session &s, const QString &sortField, QList<ListRow> &rows, qint64 onlyId)
+const QString &listColumns()
 {
-    QString sql = QStringLiteral("SELECT ID");
-    for (const QString &f : kListFields)
-        sql += QStringLiteral(", ") + f;
-    sql += QStringLiteral(" FROM Adresar");
-    QVariantMap params;
-    if (onlyId > 0) {
-        sql += QStringLiteral(" WHERE ID = :ID");
-        params.insert(QStringLiteral("ID"), onlyId);
+    static const QString columns = [] {
+        QString c = QStringLiteral("ID");
+        for (const QString &f : kListFields)
+            c += QStringLiteral(", ") + f;
+        return c;
+    }();
+    return columns;
+}
+
+} // namespace
+
+bool loadListOrder(Session &s, const QString &sortField, ListOrder &order)
+{
+    const int sortIndex = listFieldIndex(sortField);
+    ListOrder read;
+    read.field = qMax(0, sortIndex);
+    read.sorted = sortIndex >= 0;
+    const qint64 count = s.company.scalar(QStringLiteral("SELECT count(*) FROM Adresar")).toLongLong();
+    read.ids.reserve(count);
+    read.texts.reserve(count);
+    RowReader rows(s.company, QStringLiteral("SELECT ID, %1 FROM Adresar ORDER BY ID").arg(kListFields[size_t(read.field)]));
+    while (rows.next()) {
+        read.ids.append(rows.integer(0));
+        read.texts.append(rows.text(1));
     }
-    QSqlQuery q = s.company.query(sql + QStringLiteral(" ORDER BY ID"), params);
-    if (!q.isActive())
+    if (!rows.ok())
         return false;
-    rows.clear();
+    if (read.sorted)
+        sortListOrder(read);
+    order = std::move(read);
+    return true;
+}
+
+QHash<qint64, ListRow> readListRows(Session &s, const QList<qint64> &ids)
+{
+    QHash<qint64, ListRow> rows;
+    if (ids.isEmpty())
+        return rows;
+    QVariantMap params;
+    QStringList names;
+    for (int i = 0; i < ids.size(); ++i) {
+        const QString name = QStringLiteral("I%1").arg(i);
+        names << QLatin1Char(':') + name;
+        params.insert(name, ids[i]);
+    }
+    RowReader q(s.company,
+                QStringLiteral("SELECT %1 FROM Adresar WHERE ID IN (%2)").arg(listColumns(), names.join(QStringLiteral(", "))),
+                params);
+    rows.reserve(ids.size());
     while (q.next()) {
         ListRow row;
-        row.id = q.value(0).toLongLong();
+        row.id = q.integer(0);
         for (size_t i = 0; i < kListFields.size(); ++i)
-            row.values[i] = q.value(int(i) + 1).toString();
-        rows.append(std::move(row));
+            row.values[i] = q.text(int(i) + 1);
+        rows.insert(row.id, std::move(row));
     }
-    const int field = listFieldIndex(sortField);
-    if (field >= 0)
-        sortRows(rows, size_t(field));
-    return true;
+    return rows;
+}
+
+int findPrefix(const ListOrder &order, const QString &text)
+{
+    if (text.isEmpty())
+        return -1;
+    qsizetype from = 0;
+    if (order.sorted) {
+        // Lower case sorts first among the case variants of a text, so every text beginning
+        // with this one in any case lies at or after its lower-case form: the search starts
+        // there, found by halving.
+        QCollator czech(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+        czech.setCaseSensitivity(Qt::CaseSensitive);
+        const QString lower = text.toLower();
+        from = std::partition_point(order.texts.cbegin(), order.texts.cend(),
+                                    [&](const QString &t) { return czech.compare(t, lower) < 0; })
+            - order.texts.cbegin();
+    }
+    for (qsizetype i = from; i < order.texts.size(); ++i)
+        if (order.texts[i].startsWith(text, Qt::CaseInsensitive))
+            return int(i);
+    return -1;
 }
 
 } // namespace addressbook

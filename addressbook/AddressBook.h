@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -107,8 +108,7 @@ QString primaryContactLine(Session &s, qint64 companyId);
 // Orders the card's lists for display (contacts by surname, links by description, Czech order).
 void sortCard(Card &card);
 
-// The address-book grid: ID and the catalogue columns, loaded in the given sort field's order
-// (Czech collation; an unknown field gives the natural order). With onlyId just that company.
+// The address-book grid: ID and the catalogue columns.
 inline const std::array<QString, 11> kListFields = {
     QStringLiteral("Nazev"), QStringLiteral("Ulice"),   QStringLiteral("Misto"), QStringLiteral("Psc"),
     QStringLiteral("Stat"),  QStringLiteral("ICO"),     QStringLiteral("Telefon"), QStringLiteral("Fax"),
@@ -118,12 +118,26 @@ struct ListRow {
     qint64 id = 0;
     std::array<QString, 11> values;  // in kListFields order
 };
-// false when the query failed.
-bool loadList(Session &s, const QString &sortField, QList<ListRow> &rows, qint64 onlyId = 0);
 // Index in kListFields of a field (any case), -1 when unknown.
 int listFieldIndex(const QString &field);
-// Type-to-search: the first row whose value in the field begins with the text, without regard
-// to case (Unicode case folding, as CZFOLD); -1 when none does.
-int findPrefix(const QList<ListRow> &rows, int field, const QString &text);
+
+// The order of the list: the companies' IDs and, beside each, the text type-to-search looks at
+// (the sort field's; the name in the natural order). That is all the list keeps of every
+// company, so a million companies fit in about a hundred megabytes; the grid reads the shown
+// columns page by page (readListRows).
+struct ListOrder {
+    QList<qint64> ids;
+    QStringList texts;    // in the order of ids
+    int field = 0;        // of the texts, in kListFields
+    bool sorted = false;  // ids in Czech order of the texts (else in ID order)
+};
+// The whole address book in the given sort field's order (Czech collation, stable; an unknown
+// or empty field gives the order of ID). False when the query failed.
+bool loadListOrder(Session &s, const QString &sortField, ListOrder &order);
+// The grid's rows of the given companies, by ID; companies deleted meanwhile are missing.
+QHash<qint64, ListRow> readListRows(Session &s, const QList<qint64> &ids);
+// Type-to-search: the first row whose text begins with the given one, without regard to case
+// (Unicode case folding, as CZFOLD); -1 when none does.
+int findPrefix(const ListOrder &order, const QString &text);
 
 } // namespace addressbook

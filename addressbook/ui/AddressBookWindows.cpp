@@ -31,8 +31,7 @@ void showCompanyDetail(Session &s, qint64 id, QWidget *parent)
 {
     if (!checkRight(s, Module::Adresar, Access::Open))
         return;
-    QList<addressbook::ListRow> rows;
-    if (!addressbook::loadList(s, {}, rows, id) || rows.isEmpty()) {
+    if (addressbook::readListRows(s, {id}).isEmpty()) {
         s.prompter.warning(QStringLiteral("Detail nelze zobrazit - adresa již byla smazána z adresáře."));
         return;
     }

@@ -25,7 +25,7 @@
 using namespace addressbook;
 
 AddressList::AddressList(Session &s, Mode mode, QWidget *parent)
-    : QDialog(parent), m_s(s), m_mode(mode), m_model(new AddressListModel(this)), m_view(new QTableView(this)),
+    : QDialog(parent), m_s(s), m_mode(mode), m_model(new AddressListModel(s, this)), m_view(new QTableView(this)),
       m_stamp(s, stamps::kAdresar)
 {
     setWindowTitle(QStringLiteral("Adresář firem"));
@@ -41,8 +41,7 @@ AddressList::AddressList(Session &s, Mode mode, QWidget *parent)
     connect(m_binder.get(), &GridLayoutBinder::sortRequested, this, [this] { reload(currentId()); });
     connect(m_view, &QTableView::activated, this, &AddressList::activate);
     new GridSearch(m_view, [this](const QString &text) {
-        // The sort column; in the natural order the name.
-        const int row = m_model->find(qMax(0, listFieldIndex(m_binder->sortField())), text);
+        const int row = m_model->find(text);
         if (row >= 0)
             m_view->setCurrentIndex(m_view->model()->index(row, qMax(0, m_view->currentIndex().column())));
     });
@@ -113,14 +112,14 @@ bool AddressList::load()
 
 bool AddressList::reload(qint64 id)
 {
-    QList<ListRow> rows;
+    ListOrder order;
     {
         ProgressScope wait(m_s.progress, QStringLiteral("Načítám seznam Adresáře\nprosím čekejte..."));
         m_stamp.remember();
-        if (!loadList(m_s, m_binder->sortField(), rows))
+        if (!loadListOrder(m_s, m_binder->sortField(), order))
             return false;
     }
-    m_model->setRows(std::move(rows));
+    m_model->setOrder(std::move(order));
     setCurrentId(id);
     updateButtons();
     return true;

@@ -4,36 +4,76 @@
 
 using namespace addressbook;
 
-void AddressListModel::setRows(QList<ListRow> rows)
+namespace {
+
+// Rows read at once as the view scrolls, and how many such pages are kept.
+constexpr int kPageSize = 100;
+constexpr int kCachedPages = 200;
+
+} // namespace
+
+AddressListModel::AddressListModel(Session &s, QObject *parent) : QAbstractTableModel(parent), m_s(s) {}
+
+void AddressListModel::setOrder(ListOrder order)
 {
     beginResetModel();
-    m_rows = std::move(rows);
-    m_rowOf.clear();
-    m_rowOf.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_rowOf.insert(m_rows[i].id, i);
+    m_order = std::move(order);
+    m_pages.clear();
     // Marks of companies no longer listed go.
-    for (auto it = m_marks.begin(); it != m_marks.end();)
-        it = m_rowOf.contains(*it) ? std::next(it) : m_marks.erase(it);
+    if (!m_marks.isEmpty()) {
+        QSet<qint64> kept;
+        for (qint64 id : std::as_const(m_order.ids))
+            if (m_marks.contains(id))
+                kept.insert(id);
+        m_marks = std::move(kept);
+    }
     endResetModel();
 }
 
-int AddressListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int AddressListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_order.ids.size());
+}
 
 int AddressListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(kListFields.size()); }
 
+const ListRow *AddressListModel::row(int r) const
+{
+    if (r < 0 || r >= m_order.ids.size())
+        return nullptr;
+    const int page = r / kPageSize;
+    auto it = m_pages.constFind(page);
+    if (it == m_pages.cend()) {
+        if (m_pages.size() >= kCachedPages)
+            m_pages.clear();
+        const QList<qint64> ids = m_order.ids.mid(qsizetype(page) * kPageSize, kPageSize);
+        const QHash<qint64, ListRow> read = readListRows(m_s, ids);
+        QList<ListRow> rows;
+        rows.reserve(ids.size());
+        for (qint64 id : ids) {
+            // A company deleted meanwhile shows an empty row.
+            auto found = read.constFind(id);
+            rows.append(found != read.cend() ? *found : ListRow{id, {}});
+        }
+        it = m_pages.insert(page, std::move(rows));
+    }
+    return &it->at(r % kPageSize);
+}
+
 QVariant AddressListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || index.row() >= m_order.ids.size())
         return {};
-    const ListRow &row = m_rows[index.row()];
+    const qint64 id = m_order.ids[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return row.values[size_t(index.column())];
+        if (const ListRow *r = row(index.row()))
+            return r->values[size_t(index.column())];
+        return {};
     case Qt::BackgroundRole:
-        return m_marks.contains(row.id) ? QVariant(QBrush(Qt::gray)) : QVariant();
+        return m_marks.contains(id) ? QVariant(QBrush(Qt::gray)) : QVariant();
     case Qt::ForegroundRole:
-        return m_marks.contains(row.id) ? QVariant(QBrush(Qt::white)) : QVariant();
+        return m_marks.contains(id) ? QVariant(QBrush(Qt::white)) : QVariant();
     default:
         return {};
     }
@@ -46,14 +86,11 @@ QVariant AddressListModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-qint64 AddressListModel::idAt(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row].id : 0; }
+qint64 AddressListModel::idAt(int row) const { return row >= 0 && row < m_order.ids.size() ? m_order.ids[row] : 0; }
 
-int AddressListModel::rowOf(qint64 id) const { return m_rowOf.value(id, -1); }
+int AddressListModel::rowOf(qint64 id) const { return id > 0 ? int(m_order.ids.indexOf(id)) : -1; }
 
-int AddressListModel::find(int field, const QString &text) const
-{
-    return findPrefix(m_rows, field, text);
-}
+int AddressListModel::find(const QString &text) const { return findPrefix(m_order, text); }
 
 void AddressListModel::toggleMark(int row)
 {
@@ -67,19 +104,22 @@ void AddressListModel::toggleMark(int row)
 
 void AddressListModel::markAll(bool marked)
 {
+    if (!marked && m_marks.isEmpty())
+        return;
     m_marks.clear();
     if (marked)
-        for (const ListRow &r : std::as_const(m_rows))
-            m_marks.insert(r.id);
-    if (!m_rows.isEmpty())
+        m_marks = QSet<qint64>(m_order.ids.cbegin(), m_order.ids.cend());
+    if (!m_order.ids.isEmpty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 QList<qint64> AddressListModel::markedIds() const
 {
     QList<qint64> out;
-    for (const ListRow &r : m_rows)
-        if (m_marks.contains(r.id))
-            out << r.id;
+    if (m_marks.isEmpty())
+        return out;
+    for (qint64 id : m_order.ids)
+        if (m_marks.contains(id))
+            out << id;
     return out;
 }

@@ -5,14 +5,18 @@
 #include <QHash>
 #include <QSet>
 
-// The address-book grid's rows in memory; columns are named by their field names for the grid's
-// layout. Marked rows are drawn white on grey.
+struct Session;
+
+// The address-book grid's rows. The list keeps only the companies' order and the texts
+// type-to-search looks at (addressbook::ListOrder); the shown columns are read page by page as
+// the view needs them. Columns are named by their field names for the grid's layout. Marked
+// rows are drawn white on grey.
 class AddressListModel : public QAbstractTableModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit AddressListModel(Session &s, QObject *parent = nullptr);
 
-    void setRows(QList<addressbook::ListRow> rows);
+    void setOrder(addressbook::ListOrder order);
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -20,8 +24,9 @@ public:
 
     qint64 idAt(int row) const;
     int rowOf(qint64 id) const;  // -1 when the company is not in the list
-    // The first row whose value in the field begins with the text (any case); -1 none.
-    int find(int field, const QString &text) const;
+    // Type-to-search in the sort column (the name in the natural order): the first row whose
+    // value begins with the text (any case); -1 none.
+    int find(const QString &text) const;
 
     void toggleMark(int row);
     void markAll(bool marked);
@@ -29,7 +34,10 @@ public:
     int markedCount() const { return int(m_marks.size()); }
 
 private:
-    QList<addressbook::ListRow> m_rows;
-    QHash<qint64, int> m_rowOf;
+    const addressbook::ListRow *row(int row) const;
+
+    Session &m_s;
+    addressbook::ListOrder m_order;
+    mutable QHash<int, QList<addressbook::ListRow>> m_pages;
     QSet<qint64> m_marks;
 };

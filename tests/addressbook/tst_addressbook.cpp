@@ -37,7 +37,9 @@ private slots:
     void postCodesWithoutSpaces();
     void shippedPostCodes_data();
     void shippedPostCodes();
+    void listSortAndSearch_data();
     void listSortAndSearch();
+    void oneCompanysRow();
 
 private:
     // A company with two contacts, a shared-folder document and a document elsewhere.
@@ -441,23 +443,52 @@ void TestAddressBook::shippedPostCodes()
     QCOMPARE(postcodes::townFor(f->session, typed), town);
 }
 
+void TestAddressBook::listSortAndSearch_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("Czech letter, any case") << "NAZEV" << "čá" << "Čáp";
+    QTest::newRow("upper case") << "NAZEV" << "ŽÁ" << "Žába";
+    QTest::newRow("ch after h") << "NAZEV" << "ch" << "Chmel";
+    QTest::newRow("c before č") << "NAZEV" << "c" << "Cabal";
+    // Accents weigh less than letters: "cábr" lies between "Cabal" and "Cacao".
+    QTest::newRow("accent among plain") << "NAZEV" << "cá" << "cábr";
+    QTest::newRow("upper case among lower") << "nazev" << "CÁD" << "CÁDR";
+    QTest::newRow("nothing") << "NAZEV" << "x" << "";
+    QTest::newRow("natural order") << "" << "c" << "Chmel";
+    QTest::newRow("other column") << "MISTO" << "b" << "hrad";
+}
+
 void TestAddressBook::listSortAndSearch()
 {
-    for (const char *name : {"Chmel", "hrad", "Čáp", "cukr", "Žába", "Zima"})
+    QFETCH(QString, sort);
+    QFETCH(QString, text);
+    QFETCH(QString, found);
+    const QStringList names = {"Chmel", "hrad", "Čáp", "cukr", "Žába", "Zima", "CÁDR", "Cacao", "cábr", "Cabal"};
+    for (const QString &name : names)
         f->addCompany(name);
-    QList<ListRow> rows;
-    QVERIFY(loadList(f->session, "NAZEV", rows));
-    QStringList names;
-    for (const ListRow &r : rows)
-        names << r.values[0];
-    QCOMPARE(names, (QStringList{"cukr", "Čáp", "hrad", "Chmel", "Zima", "Žába"}));
-    QCOMPARE(findPrefix(rows, 0, "čá"), 1);
-    QCOMPARE(findPrefix(rows, 0, "ŽÁ"), 5);
-    QCOMPARE(findPrefix(rows, 0, "ch"), 3);
-    QCOMPARE(findPrefix(rows, 0, "x"), -1);
+    f->session.company.exec("UPDATE Adresar SET Misto = 'Brno' WHERE Nazev = 'hrad'");
+    ListOrder order;
+    QVERIFY(loadListOrder(f->session, sort, order));
+    QCOMPARE(order.ids.size(), names.size());
+    const QHash<qint64, ListRow> rows = readListRows(f->session, order.ids);
+    QStringList shown;
+    for (qint64 id : order.ids)
+        shown << rows.value(id).values[0];
+    if (sort.compare("NAZEV", Qt::CaseInsensitive) == 0)
+        QCOMPARE(shown, (QStringList{"Cabal", "cábr", "Cacao", "CÁDR", "cukr", "Čáp", "hrad", "Chmel", "Zima", "Žába"}));
+    else if (sort.isEmpty())
+        QCOMPARE(shown, names);
+    const int row = findPrefix(order, text);
+    QCOMPARE(row < 0 ? QString() : shown[row], found);
+}
 
-    QVERIFY(loadList(f->session, "NAZEV", rows, rows[2].id));
-    QCOMPARE(rows.size(), 1);
+void TestAddressBook::oneCompanysRow()
+{
+    const qint64 id = f->addCompany("Firma");
+    QCOMPARE(readListRows(f->session, {id}).value(id).values[0], "Firma");
+    QVERIFY(readListRows(f->session, {id + 1}).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAddressBook)

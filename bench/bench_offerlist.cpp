@@ -1,8 +1,11 @@
-// Benchmark of the offer list on a company with many offers, run by hand:
+// Benchmark of the offer list on a company with many offers, each figure beside the same work
+// on SQLite's C API in the same run:
 //     build/bench/bench_offerlist [offers, default 100000]
-// Reports the time of reading the list in each sort, of a filter, of the first screen of rows,
-// of type-to-search, of "Součet cen" and of showing the window (offscreen).
+// Reading the list in each sort, a prefilter and a filter, one page of rows, "Součet cen",
+// showing the window (offscreen) and type-to-search in each kind of column.
+#include "RawSqlite.h"
 #include "TestSupport.h"
+#include "core/DateFormat.h"
 #include "core/db/Database.h"
 #include "offers/OfferList.h"
 #include "offers/OfferTotals.h"
@@ -10,11 +13,11 @@
 #include "offers/ui/OfferListWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <vector>
 
 using namespace offers;
 
@@ -51,6 +54,50 @@ bool fill(Database &db, int count)
     return transaction.commit();
 }
 
+// Raw: the IDs of a statement.
+std::vector<qint64> rawIds(raw::Connection &c, const QString &sql)
+{
+    std::vector<qint64> ids;
+    raw::Statement q(c, sql);
+    while (q.step())
+        ids.push_back(sqlite3_column_int64(*q, 0));
+    return ids;
+}
+
+QString orderOf(const char *sort)
+{
+    const QString s = QString::fromLatin1(sort);
+    if (s.isEmpty())
+        return QStringLiteral("ID");
+    const QString field = searchField(s);
+    return field + (field == QLatin1String("AdrNazev") ? QStringLiteral(" COLLATE CZECH, ID") : QStringLiteral(", ID"));
+}
+
+// Raw type-to-search in a text column: the same seek through the index.
+qint64 rawSeek(raw::Connection &c, const QString &field, bool czech, const QString &low, const QString &high,
+               const QString &pattern)
+{
+    const QString column = czech ? field + QStringLiteral(" COLLATE CZECH") : field;
+    raw::Statement q(c, QStringLiteral("SELECT ID FROM Nabidky WHERE %1 >= ? AND %1 < ? AND CZFOLD(%2) LIKE ? ESCAPE '\\' "
+                                       "ORDER BY %1, ID LIMIT 1")
+                            .arg(column, field));
+    q.bind(1, low);
+    q.bind(2, high);
+    q.bind(3, pattern);
+    return q.step() ? sqlite3_column_int64(*q, 0) : 0;
+}
+
+// Raw type-to-search in dates: walks the list's order comparing the shown text of each date.
+qint64 rawDateWalk(raw::Connection &c, const QString &prefix)
+{
+    raw::Statement q(c, QStringLiteral("SELECT ID, DatVystaveni FROM Nabidky ORDER BY DatVystaveni, ID"));
+    const QString pattern = shortDatePattern();
+    while (q.step())
+        if (QDate::fromString(q.text(1).left(10), Qt::ISODate).toString(pattern).startsWith(prefix))
+            return sqlite3_column_int64(*q, 0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,53 +109,130 @@ int main(int argc, char **argv)
     if (!t.openCompany() || !fill(t->company, count))
         return 1;
     Database &db = t->company;
+    raw::Connection c(db.path());
     std::printf("%d offers\n", count);
-    QElapsedTimer timer;
+    raw::header("");
+    raw::Stopwatch w;
     QList<qint64> ids;
     for (const char *sort : {"DOKLAD", "ADRNAZEV", "DATVYSTAVENI", "CELKEM", ""}) {
-        timer.start();
+        w.start();
         loadOfferIds(db, {}, QLatin1String(sort), ids);
-        std::printf("list sorted by %-12s %6lld ms\n", *sort ? sort : "ID", timer.elapsed());
+        const double program = w.ms();
+        w.start();
+        const std::vector<qint64> rawList = rawIds(c, QStringLiteral("SELECT ID FROM Nabidky ORDER BY ") + orderOf(sort));
+        raw::report(qPrintable(QStringLiteral("list sorted by %1").arg(*sort ? sort : "ID")), program, w.ms(),
+                    rawList.size() == size_t(ids.size()) ? "" : "(raw count differs)");
     }
-    timer.start();
+    {
+        raw::Statement plan(c, QStringLiteral("EXPLAIN QUERY PLAN SELECT ID FROM Nabidky ORDER BY AdrNazev COLLATE CZECH, ID"));
+        while (plan.step())
+            std::printf("  plan by company name: %s\n", qPrintable(plan.text(3)));
+    }
+
+    w.start();
     loadOfferIds(db, {QList<int>{1, 3, 7}, {}}, QStringLiteral("DOKLAD"), ids);
-    std::printf("prefilter of 3 users      %6lld ms (%lld offers)\n", timer.elapsed(), qlonglong(ids.size()));
+    double program = w.ms();
+    w.start();
+    std::vector<qint64> rawList = rawIds(c, QStringLiteral("SELECT ID FROM Nabidky WHERE VytvorID IN (1, 3, 7) ORDER BY Doklad, ID"));
+    raw::report(qPrintable(QStringLiteral("prefilter of 3 users (%1)").arg(ids.size())), program, w.ms());
 
     OfferFilter filter;
     filter.active = filter.byCompanyText = filter.byAmount = true;
     filter.companyText = QStringLiteral("čer");
     filter.amountFrom = 1000;
     filter.amountTo = 200000;
-    timer.start();
+    w.start();
     loadOfferIds(db, {std::nullopt, filterCondition(filter)}, QStringLiteral("ADRNAZEV"), ids);
-    std::printf("filter text and amount    %6lld ms (%lld offers)\n", timer.elapsed(), qlonglong(ids.size()));
+    program = w.ms();
+    w.start();
+    rawList = rawIds(c, QStringLiteral("SELECT ID FROM Nabidky WHERE CZFOLD(AdrNazev) LIKE '%čer%' AND Celkem >= 1000 AND "
+                                       "Celkem <= 200000 ORDER BY AdrNazev COLLATE CZECH, ID"));
+    raw::report(qPrintable(QStringLiteral("filter text and amount (%1)").arg(ids.size())), program, w.ms());
 
     loadOfferIds(db, {}, QStringLiteral("DOKLAD"), ids);
-    timer.start();
-    readOfferRows(db, ids.mid(ids.size() / 2, 100));
-    std::printf("one page of rows          %6lld ms\n", timer.elapsed());
-    timer.start();
-    const QHash<qint64, QVariant> column = readColumn(db, {}, QStringLiteral("AdrNazev"));
-    std::printf("column for the search     %6lld ms\n", timer.elapsed());
+    const QList<qint64> page = ids.mid(ids.size() / 2, 100);
+    w.start();
+    readOfferRows(db, page);
+    program = w.ms();
+    w.start();
+    {
+        raw::Statement q(c, QStringLiteral("SELECT ID, Doklad, AdrNazev, Popis, Vytvoril, DatVystaveni, DatPlatnosti, "
+                                           "CelkemBDPH, Celkem, Zisk, Zamek, IDStav FROM Nabidky WHERE ID = ?"));
+        QStringList texts;
+        for (qint64 id : page) {
+            sqlite3_bind_int64(*q, 1, id);
+            while (q.step())
+                texts << q.text(1) << q.text(2) << q.text(3) << q.text(4);
+            sqlite3_reset(*q);
+        }
+    }
+    raw::report("one page of rows", program, w.ms());
 
-    timer.start();
+    w.start();
     const OfferListSums sums = sumOffers(*t, ListScope{});
-    std::printf("sums of every offer       %6lld ms (%d counted)\n", timer.elapsed(), sums.all.count);
-    timer.start();
-    const OfferListSums marked = sumOffers(*t, ids.mid(0, 5000));
-    std::printf("sums of 5000 marked       %6lld ms (%d counted)\n", timer.elapsed(), marked.all.count);
+    program = w.ms();
+    w.start();
+    double total = 0;
+    {
+        raw::Statement q(c, QStringLiteral("SELECT IDStav, CelkemBDPH, Celkem, Zisk FROM Nabidky"));
+        while (q.step())
+            total += sqlite3_column_double(*q, 2);
+    }
+    raw::report(qPrintable(QStringLiteral("sums of every offer (%1)").arg(sums.all.count)), program, w.ms());
 
-    // The window: the list read, the remembered offer made current, the first screen painted.
+    // The window: the list read, the remembered offer made current, the first screen painted;
+    // then type-to-search in the columns of each kind.
+    struct Search
+    {
+        const char *sort;
+        QString typed;
+    };
+    const Search searches[] = {
+        {"DOKLAD", QStringLiteral("NB05")},   {"DOKLAD", QStringLiteral("NB050")},
+        {"ADRNAZEV", QStringLiteral("čer")},  {"ADRNAZEV", QStringLiteral("chalupa s.r.o. 49")},
+        // Dates: the first character and the whole of a date shown a third down the list.
+        {"DATVYSTAVENI", QStringLiteral("<1>")}, {"DATVYSTAVENI", QStringLiteral("<all>")},
+        {"DATVYSTAVENI", QStringLiteral("9")},
+    };
     t->userSettings.nabidkyId = count / 2;
-    timer.start();
-    OfferListWindow window(*t);
-    window.load();
-    window.show();
-    QApplication::processEvents();
-    std::printf("window shown              %6lld ms\n", timer.elapsed());
-    timer.start();
-    const int row = window.model()->findPrefix(QStringLiteral("NB05"));
-    const int next = window.model()->findPrefix(QStringLiteral("NB050"));
-    std::printf("type-to-search, 2 keys    %6lld ms (rows %d, %d)\n", timer.elapsed(), row, next);
-    return column.size() == count ? 0 : 1;
+    std::unique_ptr<OfferListWindow> window;
+    const char *shownSort = nullptr;
+    for (const Search &search : searches) {
+        if (!shownSort || qstrcmp(shownSort, search.sort) != 0) {
+            shownSort = search.sort;
+            window.reset();
+            t->userSettings.nabidkySort = QLatin1String(search.sort);
+            w.start();
+            window = std::make_unique<OfferListWindow>(*t);
+            window->load();
+            window->show();
+            QApplication::processEvents();
+            program = w.ms();
+            w.start();
+            rawList = rawIds(c, QStringLiteral("SELECT ID FROM Nabidky ORDER BY ") + orderOf(search.sort));
+            raw::report(qPrintable(QStringLiteral("window shown, by %1").arg(search.sort)), program, w.ms(),
+                        qPrintable(QStringLiteral("raw: IDs only; RSS %1 MiB").arg(raw::memoryMiB("VmRSS:"), 0, 'f', 0)));
+        }
+        QString typed = search.typed;
+        if (typed.startsWith(QLatin1Char('<'))) {
+            const QString shown = window->model()->index(window->model()->rowCount() / 3, 3).data().toString();
+            typed = typed == QLatin1String("<1>") ? shown.left(1) : shown;
+        }
+        w.start();
+        const int row = window->model()->findPrefix(typed);
+        program = w.ms();
+        w.start();
+        qint64 rawId = 0;
+        const QString field = searchField(QLatin1String(search.sort));
+        if (field == QLatin1String("Doklad"))
+            rawId = rawSeek(c, field, false, typed.toUpper(), typed.toLower() + QChar(0xFFFF),
+                            typed.toCaseFolded() + QLatin1Char('%'));
+        else if (field == QLatin1String("AdrNazev"))
+            rawId = rawSeek(c, field, true, typed.toLower(), typed + QChar(0xFFFF), typed.toCaseFolded() + QLatin1Char('%'));
+        else
+            rawId = rawDateWalk(c, typed);
+        raw::report(qPrintable(QStringLiteral("search '%1' -> row %2").arg(typed).arg(row)), program, w.ms(),
+                    window->model()->idAt(row) == rawId ? "" : "(raw found another)");
+    }
+    return total > 0 ? 0 : 1;
 }

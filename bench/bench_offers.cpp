@@ -1,7 +1,10 @@
-// An offer of many items (2 000 unless given): save as new, load, recompute the totals after a
-// change, save as edited.   bench_offers [items]
-// Prints the times; the goals are 20 ms for the totals and 300 ms for a load or a save.
+// An offer of many items: save as new, load, recompute the totals after a change, save as
+// edited (one item removed, every other row written again), each beside the same statements on
+// SQLite's C API in the same run.
+//     bench_offers [items ...]          (default 200 2000 20000)
+// Goal: saving an edited offer of 20 000 items under 150 ms, growing linearly.
 
+#include "RawSqlite.h"
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "offers/ItemCalculation.h"
@@ -9,25 +12,17 @@
 #include "offers/OfferTotals.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QSet>
 
 #include <cstdio>
+#include <vector>
 
 using namespace offers;
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const int count = app.arguments().value(1, QStringLiteral("2000")).toInt();
-    TestFolders folders;
-    ScriptedPrompter prompter;
-    SilentProgress progress;
-    Session s(prompter, progress);
-    s.dataFolder = folders.dataFolder();
-    s.companyName = QStringLiteral("FIRMA");
-    if (!s.company.open(folders.installTemplate(QStringLiteral("0001.res"), QStringLiteral("FIRMA.MDB"))))
-        return 1;
+namespace {
 
+Offer bigOffer(int count)
+{
     Offer offer;
     offer.header.Doklad = QStringLiteral("NB99999");
     offer.header.SazDPHZakl = 21;
@@ -54,19 +49,153 @@ int main(int argc, char **argv)
         }
         offer.items << item;
     }
+    return offer;
+}
 
-    QElapsedTimer t;
-    t.start();
+// The item table's columns without ID and CisloNab, as the database lists them.
+QStringList itemColumns(raw::Connection &c)
+{
+    QStringList columns;
+    raw::Statement q(c, QStringLiteral("SELECT name FROM pragma_table_info('NabPolozky')"));
+    while (q.step())
+        if (q.text(0) != QLatin1String("ID") && q.text(0) != QLatin1String("CisloNab"))
+            columns << q.text(0);
+    return columns;
+}
+
+// Raw save of the edited offer: the header, the stored IDs, the missing row deleted, every
+// item row updated with its values, in one transaction. rows: ID and the values in column order.
+double rawSaveEdited(raw::Connection &c, qint64 offerId, const QStringList &columns,
+                     const std::vector<std::pair<qint64, std::vector<QVariant>>> &rows)
+{
+    raw::Stopwatch w;
+    w.start();
+    c.exec("BEGIN");
+    {
+        raw::Statement header(c, QStringLiteral("UPDATE Nabidky SET Celkem = Celkem, UpravID = 1 WHERE ID = ?"));
+        sqlite3_bind_int64(*header, 1, offerId);
+        header.run();
+    }
+    QSet<qint64> kept;
+    kept.reserve(qsizetype(rows.size()));
+    for (const auto &row : rows)
+        kept.insert(row.first);
+    {
+        raw::Statement stored(c, QStringLiteral("SELECT ID FROM NabPolozky WHERE CisloNab = ?"));
+        raw::Statement remove(c, QStringLiteral("DELETE FROM NabPolozky WHERE ID = ?"));
+        sqlite3_bind_int64(*stored, 1, offerId);
+        while (stored.step()) {
+            const qint64 id = sqlite3_column_int64(*stored, 0);
+            if (kept.contains(id))
+                continue;
+            sqlite3_bind_int64(*remove, 1, id);
+            remove.run();
+        }
+    }
+    QStringList assignments;
+    for (const QString &column : columns)
+        assignments << column + QStringLiteral(" = ?");
+    raw::Statement update(c, QStringLiteral("UPDATE NabPolozky SET %1 WHERE ID = ?").arg(assignments.join(QStringLiteral(", "))));
+    for (const auto &row : rows) {
+        for (int i = 0; i < int(row.second.size()); ++i) {
+            const QVariant &v = row.second[size_t(i)];
+            if (v.isNull())
+                sqlite3_bind_null(*update, i + 1);
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(*update, i + 1, v.toDouble());
+            else if (v.typeId() == QMetaType::LongLong)
+                sqlite3_bind_int64(*update, i + 1, v.toLongLong());
+            else
+                update.bind(i + 1, v.toString());
+        }
+        sqlite3_bind_int64(*update, int(row.second.size()) + 1, row.first);
+        update.run();
+    }
+    c.exec("COMMIT");
+    return w.ms();
+}
+
+bool run(int count)
+{
+    TestFolders folders;
+    ScriptedPrompter prompter;
+    SilentProgress progress;
+    Session s(prompter, progress);
+    s.dataFolder = folders.dataFolder();
+    s.companyName = QStringLiteral("FIRMA");
+    if (!s.company.open(folders.installTemplate(QStringLiteral("0001.res"), QStringLiteral("FIRMA.MDB"))))
+        return false;
+    raw::Connection c(s.company.path());
+    const QStringList columns = itemColumns(c);
+
+    Offer offer = bigOffer(count);
+    raw::Stopwatch w;
+    w.start();
     if (!saveOffer(s, offer))
-        return 2;
-    const qint64 insert = t.elapsed();
+        return false;
+    const double insert = w.ms();
+    // Raw: the same rows inserted again under another offer.
+    std::vector<std::pair<qint64, std::vector<QVariant>>> rows;
+    {
+        raw::Statement read(c, QStringLiteral("SELECT ID, %1 FROM NabPolozky WHERE CisloNab = ? ORDER BY Poradi")
+                                   .arg(columns.join(QStringLiteral(", "))));
+        sqlite3_bind_int64(*read, 1, offer.header.ID);
+        while (read.step()) {
+            std::vector<QVariant> values;
+            for (int i = 1; i <= columns.size(); ++i) {
+                switch (sqlite3_column_type(*read, i)) {
+                case SQLITE_NULL: values.emplace_back(); break;
+                case SQLITE_INTEGER: values.emplace_back(qlonglong(sqlite3_column_int64(*read, i))); break;
+                case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(*read, i)); break;
+                default: values.emplace_back(read.text(i));
+                }
+            }
+            rows.emplace_back(sqlite3_column_int64(*read, 0), std::move(values));
+        }
+    }
+    w.start();
+    c.exec("BEGIN");
+    {
+        QStringList marks;
+        for (qsizetype i = 0; i <= columns.size(); ++i)
+            marks << QStringLiteral("?");
+        raw::Statement add(c, QStringLiteral("INSERT INTO NabPolozky (CisloNab, %1) VALUES (%2)")
+                                  .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        for (const auto &row : rows) {
+            sqlite3_bind_int64(*add, 1, offer.header.ID + 1000);
+            for (int i = 0; i < int(row.second.size()); ++i) {
+                const QVariant &v = row.second[size_t(i)];
+                if (v.isNull())
+                    sqlite3_bind_null(*add, i + 2);
+                else if (v.typeId() == QMetaType::Double)
+                    sqlite3_bind_double(*add, i + 2, v.toDouble());
+                else if (v.typeId() == QMetaType::LongLong)
+                    sqlite3_bind_int64(*add, i + 2, v.toLongLong());
+                else
+                    add.bind(i + 2, v.toString());
+            }
+            add.run();
+        }
+    }
+    c.exec("COMMIT");
+    const double rawInsert = w.ms();
 
-    t.restart();
+    w.start();
     Offer loaded = *loadOffer(s.company, offer.header.ID);
-    const qint64 load = t.elapsed();
+    const double load = w.ms();
+    w.start();
+    {
+        raw::Statement read(c, QStringLiteral("SELECT ID, %1 FROM NabPolozky WHERE CisloNab = ? ORDER BY Poradi, ID")
+                                   .arg(columns.join(QStringLiteral(", "))));
+        sqlite3_bind_int64(*read, 1, offer.header.ID);
+        QStringList texts;
+        while (read.step())
+            texts << read.text(2) << read.text(3);
+    }
+    const double rawLoad = w.ms();
 
     const int runs = 100;
-    t.restart();
+    w.start();
     double sink = 0;
     for (int r = 0; r < runs; ++r) {
         OfferItem &item = loaded.items[1 + r % (count - 1)];
@@ -76,17 +205,38 @@ int main(int argc, char **argv)
         valueChanged(item, ItemField::PocetMJ);
         sink += computeTotals(loaded.items, true, true).documentGross;
     }
-    const double totals = t.nsecsElapsed() / 1e6 / runs;
+    const double totals = w.ms() / runs;
 
     loaded.items.removeAt(10);
     renumber(loaded.items);
-    t.restart();
+    w.start();
     if (!saveOffer(s, loaded))
-        return 3;
-    const qint64 update = t.elapsed();
+        return false;
+    const double update = w.ms();
+    rows.erase(rows.begin() + 11);
+    const double rawUpdate = rawSaveEdited(c, offer.header.ID, columns, rows);
 
-    std::printf("items %d\nsave new      %lld ms\nload          %lld ms\ntotals pass   %.2f ms (change + totals, mean of %d)\n"
-                "save edited   %lld ms\n(%g)\n",
-                count, insert, load, totals, runs, update, sink);
+    std::printf("\n%d items\n", count);
+    raw::header("");
+    raw::report("save new", insert, rawInsert);
+    raw::report("load", load, rawLoad);
+    std::printf("%-34s %9.2f ms  (change + totals, mean of %d; %g)\n", "totals pass", totals, runs, sink > 0 ? 1.0 : 0.0);
+    raw::report("save edited", update, rawUpdate);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts << QString::fromLocal8Bit(argv[i]).toInt();
+    if (counts.isEmpty())
+        counts = {200, 2000, 20000};
+    for (int count : counts)
+        if (!run(count))
+            return 1;
     return 0;
 }

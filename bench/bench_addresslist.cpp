@@ -10,7 +10,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
-#include "RawSqlite.h"
+#include "RawTable.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -140,14 +140,15 @@ int main(int argc, char **argv)
     raw::header("");
 
     // The window first: its memory is what the process holds after it.
-    const double before = raw::memoryMiB("VmRSS:");
+    raw::resetPeakMemory();
+    const double before = raw::rssMiB();
     t.start();
     auto list = std::make_unique<AddressList>(s, AddressList::Mode::Maintain);
     list->load();
     list->show();
     QCoreApplication::processEvents();
     const double openMs = t.ms(), openCpu = t.cpuMs();
-    const double held = raw::memoryMiB("VmRSS:") - before, peak = raw::memoryMiB("VmHWM:");
+    const double held = raw::rssMiB() - before, peak = raw::peakRssMiB();
 
     raw::Connection c(path);
     t.start();

@@ -3,7 +3,7 @@
 //     build/bench/bench_offerlist [offers, default 100000]
 // Reading the list in each sort, a prefilter and a filter, one page of rows, "Součet cen",
 // showing the window (offscreen) and type-to-search in each kind of column.
-#include "RawSqlite.h"
+#include "RawTable.h"
 #include "TestSupport.h"
 #include "core/DateFormat.h"
 #include "core/db/Database.h"
@@ -211,7 +211,7 @@ int main(int argc, char **argv)
             w.start();
             rawList = rawIds(c, QStringLiteral("SELECT ID FROM Nabidky ORDER BY ") + orderOf(search.sort));
             raw::report(qPrintable(QStringLiteral("window shown, by %1").arg(search.sort)), program, w.ms(),
-                        qPrintable(QStringLiteral("raw: IDs only; RSS %1 MiB").arg(raw::memoryMiB("VmRSS:"), 0, 'f', 0)));
+                        qPrintable(QStringLiteral("raw: IDs only; RSS %1 MiB").arg(raw::rssMiB(), 0, 'f', 0)));
         }
         QString typed = search.typed;
         if (typed.startsWith(QLatin1Char('<'))) {

@@ -4,7 +4,7 @@
 //     bench_offers [items ...]          (default 200 2000 20000)
 // Goal: saving an edited offer of 20 000 items under 150 ms, growing linearly.
 
-#include "RawSqlite.h"
+#include "RawTable.h"
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "offers/ItemCalculation.h"

@@ -1,14 +1,14 @@
 #pragma once
-// The same work done straight on SQLite's C API, beside the program's figure in the same run:
-// a connection of its own to the benchmark's file, the Czech collation on the same collator as
-// the program's, and small helpers to time and to read memory. Header-only, for bench/ alone.
+// Qt conveniences over the raw SQLite baseline (raw/RawSqlite.h) for the list and offer
+// benchmarks: a connection and statements that take and give QString, a stopwatch with CPU time,
+// and a table of the program's figure beside the raw one, in milliseconds.
+
+#include "raw/RawSqlite.h"
 
 #include <QCollator>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QString>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +16,7 @@
 
 namespace raw {
 
+// The collator the program's in-memory sorts use, for the same work done beside the engine.
 inline QCollator czechCollator()
 {
     QCollator c(QLocale(QLocale::Czech, QLocale::CzechRepublic));
@@ -23,47 +24,17 @@ inline QCollator czechCollator()
     return c;
 }
 
-inline int czechCompare(void *arg, int len1, const void *s1, int len2, const void *s2)
-{
-    auto *collator = static_cast<QCollator *>(arg);
-    return collator->compare(QString::fromUtf8(static_cast<const char *>(s1), len1),
-                             QString::fromUtf8(static_cast<const char *>(s2), len2));
-}
-
-inline void czechFold(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QByteArray folded = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
-                                                sqlite3_value_bytes(argv[0]))
-                                  .toCaseFolded()
-                                  .toUtf8();
-    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
-}
-
-// One connection; CZECH and CZFOLD registered so that statements naming it (and indexes in it) work.
+// One connection of the baseline, CZECH and CZFOLD registered as in the program.
 class Connection
 {
 public:
-    explicit Connection(const QString &path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw: cannot open %s\n", qPrintable(path));
-            return;
-        }
-        sqlite3_create_collation(m_db, "CZECH", SQLITE_UTF8, &m_collator, czechCompare);
-        sqlite3_create_function(m_db, "CZFOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, czechFold, nullptr,
-                                nullptr);
-    }
-    ~Connection() { sqlite3_close(m_db); }
+    explicit Connection(const QString &path) : m_db(raw::open(path.toUtf8().constData())) {}
+    ~Connection() { raw::close(m_db); }
     sqlite3 *handle() const { return m_db; }
-    bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec(const char *sql) { return raw::exec(m_db, sql); }
 
 private:
     sqlite3 *m_db = nullptr;
-    QCollator m_collator = czechCollator();
 };
 
 // A prepared statement, finalized on leaving the scope.
@@ -120,21 +91,6 @@ struct Stopwatch
     double ms() const { return wall.nsecsElapsed() / 1e6; }
     double cpuMs() const { return cpu() - cpuStart; }
 };
-
-// VmRSS or VmHWM of this process in MiB.
-inline double memoryMiB(const char *key)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    double value = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, std::strlen(key)) == 0)
-            value = std::atof(line + std::strlen(key)) / 1024.0;
-    std::fclose(f);
-    return value;
-}
 
 // One line of a table: what was done, the program's time, the raw time and their ratio.
 inline void report(const char *what, double program, double rawMs, const char *note = "")

@@ -37,5 +37,7 @@ int main(int argc, char *argv[])
     MainWindow window(session);
     ui.closeSplash();
     window.show();
+    if (ui.openedNewCompany())
+        window.askNewCompanyData();
     return app.exec();
 }

@@ -1,7 +1,12 @@
 // kvindal-cli [--program-folder DIR] [--data-folder DIR] COMMAND
 //   init   prepare a data folder from the templates as a first start with the local choice would,
-//          and record it in Run.ini
-//   info   the data folder and its companies with their names and structure versions
+//          and record it in Run.ini; with --data-folder that folder is set up completely
+//   info   the data folder and its companies with their names and structure versions (changes
+//          nothing)
+//   company list
+//          the companies of the data folder as the company list shows them (changes nothing)
+//   company add NAME
+//          a new company from the empty-company template, as "Přidat novou firmu" makes it, named NAME
 //   pricelist stats [--company NAME]
 //          the numbers of sheets, groups and items of a company's price list (the current company
 //          of Run.ini unless named)
@@ -16,7 +21,10 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/companies/CompanyList.h"
 #include "core/db/CompanyDatabase.h"
+#include "core/db/DatabaseCheck.h"
+#include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
 #include "output/ReportRun.h"
 #include "pricelist/SheetsAndGroups.h"
@@ -34,7 +42,12 @@ namespace {
 class CliStartupUi : public StartupUi
 {
 public:
+    explicit CliStartupUi(bool setsUp = false) : m_setsUp(setsUp) {}
     std::optional<QString> chooseDataFolder(const QString &localFolder) override { return localFolder; }
+    bool setsUpDataFolder() const override { return m_setsUp; }
+
+private:
+    bool m_setsUp;
 };
 
 void out(const QString &line) { std::printf("%s\n", qUtf8Printable(line)); }
@@ -45,31 +58,36 @@ int init(Session &s)
         s.prompter.error(QStringLiteral("Chyba : nelze vytvořit adresář ") + s.dataFolder);
         return 1;
     }
-    CliStartupUi ui;
+    CliStartupUi ui(true);
     if (!startProgram(s, ui))
         return 1;
-    exitProgram(s);
+    if (!exitProgram(s))
+        return 1;
     out(QStringLiteral("Datová složka: ") + s.dataFolder);
     return 0;
 }
 
-// Version and name of one database, read through the auxiliary connection.
+// Version and name of one database, read without changing it; a damaged or foreign file says why.
 QString describe(Session &s, const QString &path, bool company)
 {
-    if (!s.aux.open(path))
-        return QStringLiteral("nelze otevřít: ") + s.aux.lastError();
-    const QVariant version = s.aux.scalar(QStringLiteral("SELECT VerID FROM Verze"));
-    QString text = QStringLiteral("verze ") + (version.isValid() ? version.toString() : QStringLiteral("?"));
-    if (company)
+    const DatabaseCheck check = checkDatabase(path, company ? DatabaseKind::Company : DatabaseKind::Global);
+    switch (check.state) {
+    case DatabaseCheck::State::Damaged: return QStringLiteral("poškozená databáze: ") + check.reason;
+    case DatabaseCheck::State::Foreign: return QStringLiteral("není databází programu: ") + check.reason;
+    case DatabaseCheck::State::Unreadable: return QStringLiteral("nelze číst: ") + check.reason;
+    case DatabaseCheck::State::Sound: break;
+    }
+    QString text = QStringLiteral("verze ") + QString::number(check.version);
+    if (company && s.aux.open(path)) {
         text += QStringLiteral(", ") + s.aux.scalar(QStringLiteral("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1")).toString();
-    s.aux.close();
+        s.aux.close();
+    }
     return text;
 }
 
 int info(Session &s)
 {
-    CliStartupUi ui;
-    if (!readConfiguration(s, ui))
+    if (!inspectConfiguration(s))
         return 1;
     out(QStringLiteral("Datová složka: ") + s.dataFolder);
     out(QStringLiteral("Aktuální firma: ") + s.companyName);
@@ -79,6 +97,59 @@ int info(Session &s)
         out(QStringLiteral("Global.MDB: chybí"));
     for (const QString &name : companyDatabaseNames(s.dataFolder))
         out(name + QStringLiteral(": ") + describe(s, s.companyPath(name), true));
+    return 0;
+}
+
+// The company list as the window shows it: name and database file, the current company marked.
+int companyList(Session &s)
+{
+    if (!inspectConfiguration(s))
+        return 1;
+    QStringList unreadable;
+    const QString current = s.companyName.toUpper() + QStringLiteral(".MDB");
+    s.companyName.clear();  // no company is open here: every name is read from its file
+    const QList<CompanyEntry> list = loadCompanyList(s, &unreadable);
+    for (const CompanyEntry &e : list)
+        out(e.soubor + QLatin1Char('\t') + e.nazev + (e.soubor == current ? QStringLiteral("\t(aktuální)") : QString()));
+    // The window leaves such files out without a word; here they are named.
+    for (const QString &file : unreadable)
+        s.prompter.warning(QStringLiteral("Soubor ") + file + QStringLiteral(" nelze načíst jako firmu: ")
+                           + describe(s, s.dataFolder + file, true));
+    return 0;
+}
+
+// "Přidat novou firmu" without windows: the command is the answer to its question; the same
+// template, file name choice and messages. The company named NAME is initialised as the program
+// initialises a new company; the current company of Run.ini stays.
+int companyAdd(Session &s, const QString &name)
+{
+    const QString title = name.trimmed();
+    if (title.isEmpty()) {
+        s.prompter.error(QStringLiteral("Použití: kvindal-cli company add NÁZEV"));
+        return 2;
+    }
+    if (title.size() > 255) {
+        s.prompter.error(QStringLiteral("Název firmy může mít nejvýše 255 znaků."));
+        return 2;
+    }
+    if (!inspectConfiguration(s))
+        return 1;
+    if (FileLock::isHeldElsewhere(s.lockFolder + QStringLiteral("~program.lck"))) {
+        s.prompter.warning(QStringLiteral(
+            "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup (např. zálohování). "
+            "Počkejte na dokončení a zkuste program znovu spustit."));
+        return 1;
+    }
+    const QString current = s.companyName;
+    const std::optional<CompanyEntry> entry = createCompanyFile(s);
+    if (!entry)
+        return 1;
+    const bool opened = openCompanyFromList(s, *entry, title);
+    s.company.close();
+    s.companyName = current;
+    if (!opened)
+        return 1;
+    out(QStringLiteral("Nová firma: ") + entry->soubor + QLatin1Char('\t') + title);
     return 0;
 }
 
@@ -93,17 +164,30 @@ QString companyNamed(const Session &s, const QString &wanted)
 
 int priceListStats(Session &s, const QString &company)
 {
-    CliStartupUi ui;
-    if (!readConfiguration(s, ui))
+    if (!inspectConfiguration(s))
         return 1;
     const QString wanted = company.isEmpty() ? s.companyName : company;
     const QString name = companyNamed(s, wanted);
-    if (name.isEmpty() || !s.aux.open(s.companyPath(name))) {
+    if (name.isEmpty()) {
         s.prompter.error(QStringLiteral("Nelze otevřít firmu ") + wanted);
+        return 1;
+    }
+    const QString path = s.companyPath(name);
+    const DatabaseCheck check = checkDatabase(path, DatabaseKind::Company);
+    if (!check.sound()) {
+        s.prompter.error(damagedDatabaseText(path, check));
+        return 1;
+    }
+    if (!s.aux.open(path)) {
+        s.prompter.error(openFailureText(path, DatabaseKind::Company));
         return 1;
     }
     const pricelist::PriceListCounts counts = pricelist::priceListCounts(s.aux);
     s.aux.close();
+    if (!counts.complete) {
+        s.prompter.error(damagedDatabaseText(path, DatabaseCheck::damaged(QStringLiteral("ceník v ní nelze přečíst"))));
+        return 1;
+    }
     out(QStringLiteral("Firma: ") + name);
     out(QStringLiteral("Listy: %1").arg(counts.sheets));
     out(QStringLiteral("Skupiny: %1").arg(counts.groups));
@@ -156,7 +240,7 @@ int main(int argc, char *argv[])
     if (cli::isBackupCommand(app.arguments().mid(1)))
         return cli::runBackupCommand(app.arguments().mid(1));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, pricelist stats, offer pdf"));
+    parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, company list, company add, pricelist stats, offer pdf"));
     parser.addHelpOption();
     QCommandLineOption programFolder(QStringLiteral("program-folder"), QStringLiteral("Složka programu."),
                                      QStringLiteral("DIR"), QCoreApplication::applicationDirPath());
@@ -169,7 +253,7 @@ int main(int argc, char *argv[])
     parser.addOption(programFolder);
     parser.addOption(dataFolder);
     parser.addOption(company);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | pricelist stats | offer pdf <Doklad> <soubor.pdf>"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf>"));
     parser.process(app);
 
     ConsolePrompter prompter;
@@ -185,6 +269,10 @@ int main(int argc, char *argv[])
         return init(session);
     if (command == QLatin1String("info"))
         return info(session);
+    if (command == QLatin1String("company") && args.value(1) == QLatin1String("list") && args.size() == 2)
+        return companyList(session);
+    if (command == QLatin1String("company") && args.value(1) == QLatin1String("add") && args.size() == 3)
+        return companyAdd(session, args.value(2));
     if (command == QLatin1String("pricelist") && args.value(1) == QLatin1String("stats"))
         return priceListStats(session, parser.value(company));
     if (command == QLatin1String("offer") && args.value(1) == QLatin1String("pdf"))

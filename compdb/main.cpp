@@ -1,8 +1,11 @@
 // compdb [--data-folder] DIR
 // Checks every *.MDB of the data folder with PRAGMA integrity_check and compacts the sound ones
-// with VACUUM. A database another station has open is left alone. One line per database; the exit
-// code is 0 only when every database was found sound and compacted.
+// with VACUUM. A database another station has open is left alone, and so is a damaged or foreign
+// file (empty, cut short, not a database, without the program's tables or a valid version): it is
+// reported and stays exactly as it was. One line per database; the exit code is 0 only when every
+// database was found sound and compacted.
 #include "core/db/Database.h"
+#include "core/db/DatabaseCheck.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
 
@@ -21,14 +24,28 @@ struct Result {
     QString text;
 };
 
-Result maintain(QSqlDatabase &db)
+Result refused(const DatabaseCheck &check)
+{
+    switch (check.state) {
+    case DatabaseCheck::State::Damaged:
+        return {false, QStringLiteral("poškozená databáze: ") + check.reason + QStringLiteral("; ponechána beze změny")};
+    case DatabaseCheck::State::Foreign:
+        return {false, QStringLiteral("není databází programu Kvindal: ") + check.reason
+                           + QStringLiteral("; ponechána beze změny")};
+    case DatabaseCheck::State::Unreadable:
+    case DatabaseCheck::State::Sound: break;
+    }
+    return {false, QStringLiteral("nelze číst: ") + check.reason};
+}
+
+Result maintain(QSqlDatabase &db, DatabaseKind kind)
 {
     if (!db.open())
-        return {false, QStringLiteral("nelze otevřít: ") + db.lastError().text()};
+        return {false, QStringLiteral("nelze otevřít: ") + engineFailureReason(db.lastError().nativeErrorCode().toInt())};
     Database::registerCzech(db);  // indexes may use the Czech collation
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
-        return {false, QStringLiteral("nelze číst: ") + q.lastError().text()};
+        return refused(DatabaseCheck::damaged(engineFailureReason(q.lastError().nativeErrorCode().toInt())));
     QStringList findings;
     while (q.next()) {
         // One row may carry several findings, one per line, under a "*** in database main ***" heading.
@@ -42,6 +59,10 @@ Result maintain(QSqlDatabase &db)
             findings = findings.mid(0, 3) << QStringLiteral("…");
         return {false, QStringLiteral("poškozená databáze: ") + findings.join(QStringLiteral("; "))};
     }
+    // A sound database of another program, or one without a valid version, is not compacted.
+    const DatabaseCheck structure = checkDatabaseStructure(db, kind);
+    if (!structure.sound())
+        return refused(structure);
     if (!q.exec(QStringLiteral("VACUUM")))
         return {false, QStringLiteral("kontrola v pořádku, ale komprimace selhala: ") + q.lastError().text()};
     return {true, QStringLiteral("v pořádku, zkomprimováno")};
@@ -54,12 +75,18 @@ Result maintainFile(const QString &path)
     if (FileLock::isHeldElsewhere(Database::markerPath(path))
         || !marker.acquire(Database::markerPath(path), FileLock::Mode::Exclusive))
         return {false, QStringLiteral("databázi má otevřenou jiná stanice, přeskočeno")};
+    // Checked before the engine touches the file: VACUUM would turn an empty file into a database.
+    const DatabaseCheck file = checkDatabaseFile(path);
+    if (!file.sound()) {
+        marker.release(true);
+        return refused(file);
+    }
     const QString connection = QStringLiteral("compdb");
     Result r;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
-        r = maintain(db);
+        r = maintain(db, databaseKindOf(path));
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

@@ -1,5 +1,6 @@
 #include "core/Session.h"
 
+#include "core/db/CompanyDatabase.h"
 #include "core/fs/Paths.h"
 
 #include <QDir>
@@ -11,5 +12,7 @@ QString Session::globalPath() const
 
 QString Session::companyPath(const QString &name) const
 {
+    if (!isValidCompanyName(name))
+        return {};  // never a file outside the data folder
     return Paths::findNoCase(dataFolder, name + QStringLiteral(".MDB"));
 }

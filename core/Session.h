@@ -56,5 +56,6 @@ struct Session {
     WindowGeometries windowGeometry{};
 
     QString globalPath() const;
+    // <name>.MDB of the data folder (any case); empty for a name that is not valid (isValidCompanyName).
     QString companyPath(const QString &name) const;
 };

@@ -420,9 +420,11 @@ void storeListPositions(Session &s, const ListPositions &positions)
 
 PriceListCounts priceListCounts(Database &db)
 {
-    return {db.scalar(QStringLiteral("SELECT count(*) FROM Sklady")).toLongLong(),
-            db.scalar(QStringLiteral("SELECT count(*) FROM Skupiny")).toLongLong(),
-            db.scalar(QStringLiteral("SELECT count(*) FROM Zasoby")).toLongLong()};
+    const QVariant sheets = db.scalar(QStringLiteral("SELECT count(*) FROM Sklady"));
+    const QVariant groups = db.scalar(QStringLiteral("SELECT count(*) FROM Skupiny"));
+    const QVariant items = db.scalar(QStringLiteral("SELECT count(*) FROM Zasoby"));
+    return {sheets.toLongLong(), groups.toLongLong(), items.toLongLong(),
+            sheets.isValid() && groups.isValid() && items.isValid()};
 }
 
 } // namespace pricelist

@@ -111,6 +111,7 @@ struct PriceListCounts
     qint64 sheets = 0;
     qint64 groups = 0;
     qint64 items = 0;
+    bool complete = true;  // false when a count could not be read (damaged database)
 };
 PriceListCounts priceListCounts(Database &db);
 

@@ -3,7 +3,9 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/companies/CompanyList.h"
 #include "core/db/CompanyDatabase.h"
+#include "core/db/DatabaseCheck.h"
 #include "core/db/Upgrade.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
@@ -23,9 +25,48 @@ const QString kConfig = QStringLiteral("CONFIG");
 
 QString runIniPath(const Session &s) { return Paths::findNoCase(s.programFolder, QStringLiteral("Run.ini")); }
 
-QString normalisedFolder(const QString &path)
+// DataPath as used: trimmed, '/' for '\\', a relative path taken from the program folder (never
+// from the current directory of whoever started the program), with a trailing slash.
+QString normalisedFolder(const QString &path, const QString &programFolder)
 {
-    return Paths::withSlash(QString(path).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString p = QString(path).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.isEmpty())
+        return {};
+    return Paths::withSlash(QDir::cleanPath(QDir(programFolder).absoluteFilePath(p)));
+}
+
+QString unreadableIniText(const QString &path)
+{
+    return QStringLiteral("Soubor s nastavením programu ") + path
+        + QStringLiteral(" nelze přečíst (chybí oprávnění ke čtení, nebo nejde o soubor).\n\n"
+                         "Opravte jej, nebo jej smažte a datovou složku zadejte znovu. Program bude ukončen.");
+}
+
+// Reads the keys of Run.ini into the session; the data folder as recorded (normalised) in dataPath.
+// False with a message when the file exists but cannot be read: the program must not go on with
+// the defaults, which would set up a new data folder in place of the real one.
+bool readRunIni(Session &s, QString &dataPath)
+{
+    IniFile ini;
+    const QString path = runIniPath(s);
+    if (!ini.load(path)) {
+        s.prompter.error(unreadableIniText(path));
+        return false;
+    }
+    dataPath = normalisedFolder(ini.value(kPath, QStringLiteral("DataPath")), s.programFolder);
+    s.companyName = ini.value(kConfig, QStringLiteral("LastDBName"), QStringLiteral("DEMO"));
+    s.runPrgFirst = ini.boolValue(kConfig, QStringLiteral("RunPrgFirst"), true);
+    s.runPrgSetup = ini.boolValue(kConfig, QStringLiteral("RunPrgSetup"), true);
+    s.builderMode = ini.boolValue(kConfig, QStringLiteral("BuilderMode"), false);
+    return true;
+}
+
+void setFolderNames(Session &s, const QString &dataPath)
+{
+    s.dataFolder = dataPath;
+    s.printFolder = Paths::findNoCase(s.dataFolder, QStringLiteral("PRINT")) + QLatin1Char('/');
+    s.lockFolder = Paths::findNoCase(s.dataFolder, QStringLiteral("LOCK")) + QLatin1Char('/');
+    s.backupFolder = Paths::findNoCase(s.programFolder, QStringLiteral("ZALOHY")) + QLatin1Char('/');
 }
 
 bool makeFolder(Session &s, const QString &path)
@@ -76,17 +117,20 @@ QString makeTempFolder()
 
 bool readConfiguration(Session &s, StartupUi &ui)
 {
-    IniFile ini;
-    ini.load(runIniPath(s));
-    QString dataPath = ini.value(kPath, QStringLiteral("DataPath")).trimmed();
-    s.companyName = ini.value(kConfig, QStringLiteral("LastDBName"), QStringLiteral("DEMO"));
-    s.runPrgFirst = ini.boolValue(kConfig, QStringLiteral("RunPrgFirst"), true);
-    s.runPrgSetup = ini.boolValue(kConfig, QStringLiteral("RunPrgSetup"), true);
-    s.builderMode = ini.boolValue(kConfig, QStringLiteral("BuilderMode"), false);
-    if (!s.dataFolder.isEmpty())  // given by the caller (command line)
-        dataPath = s.dataFolder;
-    if (!dataPath.isEmpty())
-        dataPath = normalisedFolder(dataPath);
+    QString dataPath;
+    if (!readRunIni(s, dataPath))
+        return false;
+    if (!s.dataFolder.isEmpty()) {  // given by the caller (command line)
+        const QString given = normalisedFolder(s.dataFolder, s.programFolder);
+        // The flags of Run.ini speak of the folder recorded there: a folder set up anew gets
+        // everything a first start gives it.
+        if (ui.setsUpDataFolder()
+            && (given != dataPath || !QFileInfo::exists(Paths::findNoCase(given, QStringLiteral("Global.MDB"))))) {
+            s.runPrgFirst = true;
+            s.runPrgSetup = true;
+        }
+        dataPath = given;
+    }
 
     const QString localFolder = s.programFolder + QStringLiteral("DATA/");
     for (;;) {
@@ -96,7 +140,7 @@ bool readConfiguration(Session &s, StartupUi &ui)
                 s.prompter.information(QStringLiteral("Nebyla určena datová složka, program bude ukončen"));
                 return false;
             }
-            dataPath = normalisedFolder(*chosen);
+            dataPath = normalisedFolder(*chosen, s.programFolder);
             if (dataPath == localFolder && !QFileInfo::exists(localFolder) && !makeFolder(s, localFolder))
                 return false;
         }
@@ -112,10 +156,7 @@ bool readConfiguration(Session &s, StartupUi &ui)
         dataPath.clear();
     }
 
-    s.dataFolder = dataPath;
-    s.printFolder = Paths::findNoCase(s.dataFolder, QStringLiteral("PRINT")) + QLatin1Char('/');
-    s.lockFolder = Paths::findNoCase(s.dataFolder, QStringLiteral("LOCK")) + QLatin1Char('/');
-    s.backupFolder = Paths::findNoCase(s.programFolder, QStringLiteral("ZALOHY")) + QLatin1Char('/');
+    setFolderNames(s, dataPath);
 
     if (!QFileInfo::exists(s.printFolder) && !makeFolder(s, s.printFolder))
         return false;
@@ -147,17 +188,78 @@ bool readConfiguration(Session &s, StartupUi &ui)
     return true;
 }
 
+bool inspectConfiguration(Session &s)
+{
+    QString dataPath;
+    if (!readRunIni(s, dataPath))
+        return false;
+    if (!s.dataFolder.isEmpty())
+        dataPath = normalisedFolder(s.dataFolder, s.programFolder);
+    if (dataPath.isEmpty()) {
+        s.prompter.error(QStringLiteral("Datová složka není určena (Run.ini v ") + s.programFolder
+                         + QStringLiteral(" ji neuvádí). Nastavte ji příkazem init nebo spuštěním programu."));
+        return false;
+    }
+    if (!QFileInfo(dataPath).isDir()) {
+        s.prompter.error(QStringLiteral("Chyba : složka ") + dataPath + QStringLiteral(" již neexistuje!\n\n")
+                         + QStringLiteral("Pokud se jedná o síťovou složku, zkontrolujte její dostupnost."));
+        return false;
+    }
+    setFolderNames(s, dataPath);
+    return true;
+}
+
 bool writeConfiguration(const Session &s)
 {
     IniFile ini;
     const QString path = runIniPath(s);
-    ini.load(path);
+    // Keys this program does not write stay as they are, so a file that cannot be read is not
+    // replaced by one holding only our keys.
+    if (!ini.load(path))
+        return false;
     ini.setValue(kPath, QStringLiteral("DataPath"), s.dataFolder);
     ini.setValue(kConfig, QStringLiteral("LastDBName"), s.companyName);
     ini.setBool(kConfig, QStringLiteral("RunPrgFirst"), s.runPrgFirst);
     ini.setBool(kConfig, QStringLiteral("RunPrgSetup"), s.runPrgSetup);
     return ini.save(path);
 }
+
+QString runIniWriteFailedText(const Session &s)
+{
+    const QString path = runIniPath(s);
+    return QStringLiteral("Chyba : nelze zapsat soubor ") + path
+        + QStringLiteral("\n\nNastavení programu (datová složka, poslední otevřená firma) nebylo uloženo. Zkontrolujte, "
+                         "že soubor není jen pro čtení, že nejde o složku a že do složky programu lze zapisovat.");
+}
+
+namespace {
+
+// The company list in normal mode when the last company cannot be opened: the user may add a
+// company or the demonstration company, or open one of the list.
+bool openFromCompanyList(Session &s, StartupUi &ui)
+{
+    // No company is current: the one that failed is not offered as if it were open.
+    s.companyName.clear();
+    s.companyTitle.clear();
+    switch (ui.companyList(s)) {
+    case CompanyListOutcome::Opened:
+    case CompanyListOutcome::OpenedNew:
+        return s.company.isOpen();
+    case CompanyListOutcome::Closed:
+        s.prompter.information(QStringLiteral("Nebyla vybrána žádná firma, program bude ukončen."));
+        return false;
+    case CompanyListOutcome::OpenFailed:
+    case CompanyListOutcome::Redirected:
+        return false;  // the message was shown; Run.ini points to the new folder after a redirection
+    case CompanyListOutcome::MaintenanceRequested:
+        exitProgram(s);
+        runMaintenanceTool(s);
+        return false;
+    }
+    return false;
+}
+
+} // namespace
 
 bool startProgram(Session &s, StartupUi &ui)
 {
@@ -174,7 +276,18 @@ bool startProgram(Session &s, StartupUi &ui)
 
     if (!QFileInfo::exists(s.globalPath()) && !installTemplate(s, QStringLiteral("0002.res"), s.dataFolder + QStringLiteral("Global.MDB")))
         return false;
+    // A damaged or foreign Global.MDB is named and left as it is; the engine's text is not shown.
+    const DatabaseCheck globalFile = checkDatabaseFile(s.globalPath());
+    if (!globalFile.sound()) {
+        s.prompter.error(damagedDatabaseText(s.globalPath(), globalFile));
+        return false;
+    }
     if (!s.global.open(s.globalPath())) {
+        const DatabaseCheck check = checkDatabase(s.globalPath(), DatabaseKind::Global);
+        if (!check.sound()) {
+            s.prompter.error(damagedDatabaseText(s.globalPath(), check));
+            return false;
+        }
         s.prompter.error(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\n\n")
                          + s.global.lastError()
                          + QStringLiteral("\n\nZkontrolujte, že je na počítači nainstalována knihovna SQLite 3 a ovladač "
@@ -196,22 +309,36 @@ bool startProgram(Session &s, StartupUi &ui)
             return false;
         s.runPrgFirst = false;
     }
+    // A data folder set up anew starts in the demonstration company unless it has the recorded one.
+    if (ui.setsUpDataFolder() && !QFileInfo::exists(s.companyPath(s.companyName)))
+        s.companyName = QStringLiteral("DEMO");
 
-    if (!QFileInfo::exists(s.companyPath(s.companyName))) {
-        const std::optional<QString> chosen = ui.chooseCompany(s);
-        if (!chosen) {
-            s.prompter.information(QStringLiteral("Nebyla vybrána žádná firma, program bude ukončen."));
-            return false;
-        }
-        return openCompanyDatabase(s, *chosen);
+    if (!isValidCompanyName(s.companyName)) {
+        s.prompter.warning(invalidCompanyNameText(s.companyName)
+                           + QStringLiteral("\n\nVyberte firmu ze seznamu firem."));
+        return openFromCompanyList(s, ui);
     }
-    return openCompanyDatabase(s, s.companyName);
+    const QString path = s.companyPath(s.companyName);
+    if (!QFileInfo::exists(path))
+        return openFromCompanyList(s, ui);
+    if (openCompanyDatabase(s, s.companyName))
+        return true;
+    // The message named the damaged or foreign file; another company can still be opened (and the
+    // data restored from a backup there). Other failures end the start as before.
+    const DatabaseCheck check = checkDatabase(path, DatabaseKind::Company);
+    if (check.state == DatabaseCheck::State::Damaged || check.state == DatabaseCheck::State::Foreign)
+        return openFromCompanyList(s, ui);
+    return false;
 }
 
-void exitProgram(Session &s)
+bool exitProgram(Session &s)
 {
     ProgressScope working(s.progress, QStringLiteral("Uložení uživatelského profilu...\npočkejte prosím na dokončení"));
-    writeConfiguration(s);
+    const bool written = writeConfiguration(s);
+    if (!written) {
+        s.progress.hide();
+        s.prompter.error(runIniWriteFailedText(s));
+    }
     if (s.company.isOpen())
         saveUserSettings(s);
     if (s.global.isOpen())
@@ -221,4 +348,5 @@ void exitProgram(Session &s)
                       QStringLiteral("KonfigTab"));
     s.company.close();
     s.global.close();
+    return written;
 }

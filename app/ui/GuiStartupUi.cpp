@@ -32,6 +32,17 @@ bool GuiStartupUi::login(Session &s)
     return loginUser(s, ui);
 }
 
-std::optional<QString> GuiStartupUi::chooseCompany(Session &s) { return ::chooseCompany(s, nullptr); }
+CompanyListOutcome GuiStartupUi::companyList(Session &s)
+{
+    // The splash may stand in front of the list: it leaves the screen while the user chooses.
+    if (m_splash)
+        m_splash->hide();
+    const CompanyListOutcome outcome = showCompanyList(
+        s, [this](const QString &local) { return chooseDataFolder(local); }, nullptr);
+    m_openedNew = outcome == CompanyListOutcome::OpenedNew;
+    if (m_splash)
+        m_splash->show();
+    return outcome;
+}
 
 void GuiStartupUi::closeSplash() { m_splash.reset(); }

@@ -189,11 +189,7 @@ void MainWindow::showCompanyList()
     case CompanyListOutcome::Closed:
         return;
     case CompanyListOutcome::OpenedNew:
-        loadCompanySettings(m_session);  // the new company's first values
-        refreshStatus();
-        openSettingsDialog(m_session, this, chooseTemplateCode);
-        refreshStatus();
-        m_board->reload(m_session.userSettings.poznamkyId);
+        askNewCompanyData();
         return;
     case CompanyListOutcome::Opened:
         refreshStatus();
@@ -223,9 +219,19 @@ void MainWindow::runBackup(bool create)
     }
     // The open connections would point to replaced files: only Run.ini is written, then the end.
     m_session.prompter.information(backup::kRestoreDoneText);
-    writeConfiguration(m_session);
+    if (!writeConfiguration(m_session))
+        m_session.prompter.error(runIniWriteFailedText(m_session));
     m_exiting = true;
     QApplication::exit(0);
+}
+
+void MainWindow::askNewCompanyData()
+{
+    loadCompanySettings(m_session);  // the new company's first values
+    refreshStatus();
+    openSettingsDialog(m_session, this, chooseTemplateCode);
+    refreshStatus();
+    m_board->reload(m_session.userSettings.poznamkyId);
 }
 
 void MainWindow::togglePurchasePrices()

@@ -17,6 +17,9 @@ public:
     explicit MainWindow(Session &session, QWidget *parent = nullptr);
     // Shows the current company and user on the status bar.
     void refreshStatus();
+    // A company just created from the company list: its first values loaded and the settings
+    // dialog opened so that the user fills in the company's data.
+    void askNewCompanyData();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

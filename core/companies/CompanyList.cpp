@@ -62,7 +62,7 @@ bool isCurrent(const Session &s, const CompanyEntry &e) { return e.soubor == s.c
 
 } // namespace
 
-QList<CompanyEntry> loadCompanyList(Session &s)
+QList<CompanyEntry> loadCompanyList(Session &s, QStringList *unreadable)
 {
     ProgressScope working(s.progress, QStringLiteral("Načítám seznam firem\nprosím čekejte..."));
     QList<CompanyEntry> list;
@@ -71,8 +71,11 @@ QList<CompanyEntry> loadCompanyList(Session &s)
         if (isCurrent(s, e)) {
             e.nazev = s.companyTitle;
         } else {
-            if (!s.aux.open(s.companyPath(base)))
+            if (!s.aux.open(s.companyPath(base))) {
+                if (unreadable)
+                    *unreadable << e.soubor;
                 continue;
+            }
             QSqlQuery q = s.aux.query(QStringLiteral("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = :IDHodnoty"),
                                       {{QStringLiteral("IDHodnoty"), 1}});
             const bool readable = q.isActive();
@@ -80,8 +83,11 @@ QList<CompanyEntry> loadCompanyList(Session &s)
                 e.nazev = q.value(0).toString();
             q.finish();
             s.aux.close();
-            if (!readable)
+            if (!readable) {
+                if (unreadable)
+                    *unreadable << e.soubor;
                 continue;
+            }
         }
         list << e;
     }
@@ -111,6 +117,11 @@ std::optional<CompanyEntry> addNewCompany(Session &s)
     if (!checkRight(s, Module::SeznamAgend, Access::Add)
         || !s.prompter.question(QStringLiteral("Tato funkce přidá novou firmu. Chcete pokračovat ?")))
         return std::nullopt;
+    return createCompanyFile(s);
+}
+
+std::optional<CompanyEntry> createCompanyFile(Session &s)
+{
     ProgressScope working(s.progress, QStringLiteral("Vytvářím novou firmu\nprosím čekejte..."));
     const QString source = templatePath(s, QStringLiteral("0001.res"));
     if (templateMissing(s, source))
@@ -188,7 +199,7 @@ bool deleteCompany(Session &s, const CompanyEntry &entry)
     return true;
 }
 
-bool openCompanyFromList(Session &s, const CompanyEntry &entry)
+bool openCompanyFromList(Session &s, const CompanyEntry &entry, const QString &newTitle)
 {
     s.companyName = entry.databaseName();
     if (!openCompanyDatabase(s, s.companyName)) {
@@ -207,11 +218,11 @@ bool openCompanyFromList(Session &s, const CompanyEntry &entry)
                            QStringLiteral("CisRady"))
             && s.company.exec(QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) VALUES (:IDHodnoty, :Hodnota, :Popis)"),
                               {{QStringLiteral("IDHodnoty"), 1},
-                               {QStringLiteral("Hodnota"), QStringLiteral("<bez názvu>")},
+                               {QStringLiteral("Hodnota"), newTitle},
                                {QStringLiteral("Popis"), QStringLiteral("Firma - název")}},
                               QStringLiteral("Nastaveni")))
             t.commit();
-        s.companyTitle = QStringLiteral("<bez názvu>");
+        s.companyTitle = newTitle;
     }
     return true;
 }
@@ -234,9 +245,10 @@ bool redirectDataFolder(Session &s, const DataFolderChooser &choose)
     }
     const QString iniPath = Paths::findNoCase(s.programFolder, QStringLiteral("Run.ini"));
     IniFile ini;
-    ini.load(iniPath);
+    // An unreadable Run.ini is not replaced by one holding DataPath alone.
+    const bool read = ini.load(iniPath);
     ini.setValue(QStringLiteral("PATH"), QStringLiteral("DataPath"), folder);
-    if (!ini.save(iniPath)) {
+    if (!read || !ini.save(iniPath)) {
         s.prompter.error(QStringLiteral("Chyba : nelze zapsat soubor ") + iniPath);
         return false;
     }

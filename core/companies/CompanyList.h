@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -19,7 +20,8 @@ inline const QString kDeletePhrase = QStringLiteral("GFSU MDKXKIOHTP HSBFPP LYNP
 // Every *.MDB of the data folder except Global.MDB (any case), sorted by name. The current
 // company takes the name shown on the status bar; the others are read through the auxiliary
 // connection, and a file that cannot be opened or queried is left out.
-QList<CompanyEntry> loadCompanyList(Session &s);
+// The files left out are added to unreadable when given.
+QList<CompanyEntry> loadCompanyList(Session &s, QStringList *unreadable = nullptr);
 // The "DEMO" button is offered only while the list has no DEMO.MDB.
 bool hasDemo(const QList<CompanyEntry> &list);
 
@@ -29,6 +31,9 @@ QString newCompanyFileName(const QString &dataFolder);
 // "Přidat novou firmu": asks, copies the empty-company template under a free name. The new entry
 // (nova) on success; nullopt when refused, declined or failed (messages shown).
 std::optional<CompanyEntry> addNewCompany(Session &s);
+// The same without the right and the question (the command line's "company add" is the answer):
+// the empty-company template copied under a free FIRMAn.MDB, with the same messages.
+std::optional<CompanyEntry> createCompanyFile(Session &s);
 // "DEMO": copies the demonstration company to DEMO.MDB.
 std::optional<CompanyEntry> addDemoCompany(Session &s);
 // "Vyjmout": refuses the current company, asks, checks the typed phrase (any case), deletes the
@@ -38,7 +43,19 @@ bool deleteCompany(Session &s, const CompanyEntry &entry);
 // "Otevřít": makes the entry the current company and initialises a new one (number series NB,
 // name "<bez názvu>"). False after the error "Při otevření firmy došlo k chybě, program bude
 // ukončen." — the caller ends the program.
-bool openCompanyFromList(Session &s, const CompanyEntry &entry);
+// newTitle names a new company (Nastaveni key 1) until the user fills in its data.
+bool openCompanyFromList(Session &s, const CompanyEntry &entry,
+                         const QString &newTitle = QStringLiteral("<bez názvu>"));
+
+// What showCompanyList did; the caller acts on it.
+enum class CompanyListOutcome {
+    Closed,                // nothing changed
+    Opened,                // another company is current: refresh the status bar, reload the notes board
+    OpenedNew,             // as Opened, then open the settings dialog for the new company's data
+    OpenFailed,            // the error was shown: end the program
+    Redirected,            // Run.ini points to the new data folder: end at once, without the exit sequence
+    MaintenanceRequested,  // run the exit sequence, then runMaintenanceTool(session), then end
+};
 
 // The dialog "Umístění datové složky", given by the caller: the chosen folder (localFolder for the
 // local choice) or nullopt when cancelled.

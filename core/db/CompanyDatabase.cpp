@@ -3,6 +3,7 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/db/DatabaseCheck.h"
 #include "core/db/Upgrade.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <algorithm>
 
 QStringList tableStampPaths(const QString &lockFolder, const QString &company)
 {
@@ -18,6 +20,21 @@ QStringList tableStampPaths(const QString &lockFolder, const QString &company)
     for (const char *nn : {"01", "02", "03"})  // ADRESAR, ZASOBY, SKUPINY
         out << lockFolder + QLatin1String(nn) + company + QStringLiteral(".tsf");
     return out;
+}
+
+bool isValidCompanyName(const QString &name)
+{
+    if (name.trimmed().isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.contains(QStringLiteral("..")) || name.compare(QStringLiteral("Global"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+QString invalidCompanyNameText(const QString &name)
+{
+    return QStringLiteral("Název databáze firmy \"") + name
+        + QStringLiteral("\" není platný: musí označovat soubor přímo v datové složce, nesmí obsahovat lomítko, "
+                         "zpětné lomítko ani \"..\" a nesmí to být hlavní databáze.");
 }
 
 QStringList companyDatabaseNames(const QString &dataFolder)
@@ -67,8 +84,19 @@ void ensureFirstSheet(Session &s)
 
 bool openCompanyDatabase(Session &s, const QString &name)
 {
+    if (!isValidCompanyName(name)) {
+        s.prompter.error(invalidCompanyNameText(name));
+        return false;
+    }
     ProgressScope working(s.progress, QStringLiteral("Inicializace databáze\nprosím čekejte..."));
     const QString path = s.companyPath(name);
+    // Messages are shown with the working window hidden, never behind it.
+    const DatabaseCheck file = checkDatabaseFile(path);
+    if (!file.sound()) {
+        s.progress.hide();
+        s.prompter.error(damagedDatabaseText(path, file));
+        return false;
+    }
 
     if (!FileLock::isHeldElsewhere(Database::markerPath(path)))
         for (const QString &stamp : tableStampPaths(s.lockFolder, name))
@@ -76,7 +104,8 @@ bool openCompanyDatabase(Session &s, const QString &name)
 
     s.company.close();
     if (!s.company.open(path)) {
-        s.prompter.error(s.company.lastError());
+        s.progress.hide();
+        s.prompter.error(openFailureText(path, DatabaseKind::Company));
         return false;
     }
     if (!upgradeDatabase(s.company, name, s.prompter, s.progress)) {

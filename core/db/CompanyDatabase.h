@@ -8,6 +8,12 @@ struct Session;
 // price list has a sheet, reads the company name. False when the opening failed (messages shown).
 bool openCompanyDatabase(Session &session, const QString &name);
 
+// A company database name names a file directly in the data folder: not empty, no path separator,
+// no "..", no control character, and not the global database.
+bool isValidCompanyName(const QString &name);
+// The refusal shown for a name that is not valid (LastDBName, a user's start company, a command line).
+QString invalidCompanyNameText(const QString &name);
+
 // Every *.MDB of the data folder other than Global.MDB, by base name.
 QStringList companyDatabaseNames(const QString &dataFolder);
 

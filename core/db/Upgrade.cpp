@@ -3,6 +3,7 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/db/Database.h"
+#include "core/db/DatabaseCheck.h"
 
 #include <QSqlQuery>
 
@@ -121,14 +122,17 @@ bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompte
 {
     const bool global = companyName.isEmpty();
     const int target = global ? kGlobalVersion : kCompanyVersion;
-    QSqlQuery v = db.query(QStringLiteral("SELECT VerID FROM Verze"));
-    if (!v.isActive() || !v.next()) {
-        prompter.error(db.lastError());
+    const QString path = db.path();
+    // A damaged or foreign file is refused before anything is written to it.
+    const DatabaseCheck check = checkDatabaseStructure(db, global ? DatabaseKind::Global : DatabaseKind::Company);
+    if (!check.sound()) {
+        progress.hide();  // the message must not stay hidden behind the working window
+        prompter.error(damagedDatabaseText(path, check));
         return false;
     }
-    const int version = v.value(0).toInt();
-    v.finish();
+    const int version = check.version;
     if (version > target) {
+        progress.hide();
         prompter.warning(newerDatabaseText(companyName, version));
         return false;
     }
@@ -137,13 +141,15 @@ bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompte
 
     if (otherStationsPresent(db)) {
         db.close();
+        progress.hide();
         prompter.warning(QStringLiteral("Program nyní potřebuje upravit strukturu databáze na novější verzi, na některé "
                                         "stanici v síti je však program stále spuštěný. Ukončete na všech stanicích "
                                         "tento program a zkuste to znovu."));
         return false;
     }
     if (!db.isOpen()) {
-        prompter.error(db.lastError());
+        progress.hide();
+        prompter.error(openFailureText(path, global ? DatabaseKind::Global : DatabaseKind::Company));
         return false;
     }
 
@@ -151,6 +157,7 @@ bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompte
     const QSet<QString> catalogue = columnCatalogue(db);
     Transaction tx(db);
     auto fail = [&](const QString &stmt) {
+        progress.hide();
         prompter.error(db.lastError() + QStringLiteral("\n\n") + stmt);
         return false;
     };

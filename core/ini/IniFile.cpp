@@ -1,6 +1,7 @@
 #include "core/ini/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -71,7 +72,8 @@ bool IniFile::load(const QString &path)
 {
     m_lines.clear();
     QFile f(path);
-    if (!f.exists())
+    // A link to nothing is not a missing file: something is there that cannot be read.
+    if (!f.exists() && !QFileInfo(path).isSymLink())
         return true;
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -119,6 +121,10 @@ QByteArray IniFile::serialize() const
 
 bool IniFile::save(const QString &path) const
 {
+    // A file marked read-only stays as it is, also for a user whom the system would let write.
+    const QFileInfo existing(path);
+    if (existing.exists() && !(existing.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)))
+        return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;

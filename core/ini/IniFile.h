@@ -11,7 +11,7 @@ class IniFile
 {
 public:
     bool load(const QString &path);   // false when the file cannot be read (a missing file is empty)
-    bool save(const QString &path) const;
+    bool save(const QString &path) const;  // false when it cannot be written, or is marked read-only
     void parse(const QByteArray &data);
     QByteArray serialize() const;
 

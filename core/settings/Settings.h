@@ -27,7 +27,7 @@ QString fromDecimal(double value);     // locale notation, no group separators
 struct CompanySettings {
     QString nazev, ulice, psc, misto, stat, ico, dic, telefon, fax, mobil, email, internet;  // keys 1-12
     double sazbaDph = 21;           // 13 "Základní sazba DPH"
-    double snizenaSazbaDph = 15;    // 14 "Snížená sazba DPH"
+    double snizenaSazbaDph = 12;    // 14 "Snížená sazba DPH"
     bool zaokrouhlitCelkem = true;  // 15 offer total rounded
     QString ulozisteObrazku;        // 16 picture folder, absolute, with a trailing slash
     bool nacitatObrazky = true;     // 17 always true

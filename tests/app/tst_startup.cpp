@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "app/startup/Startup.h"
 #include "core/DateFormat.h"
+#include "core/companies/CompanyList.h"
 #include "core/Session.h"
 #include "core/fs/FileLock.h"
 #include "core/ini/IniFile.h"
@@ -28,10 +29,14 @@ public:
         const QString f = folders.takeFirst();
         return f == "local" ? localFolder : f;
     }
-    std::optional<QString> chooseCompany(Session &) override
+    // The company list: opens the company named in `company`, or is closed when it is empty.
+    CompanyListOutcome companyList(Session &s) override
     {
         ++companyChoices;
-        return company.isEmpty() ? std::nullopt : std::optional<QString>(company);
+        if (company.isEmpty())
+            return CompanyListOutcome::Closed;
+        return openCompanyFromList(s, {{}, company.toUpper() + ".MDB", false}) ? CompanyListOutcome::Opened
+                                                                              : CompanyListOutcome::OpenFailed;
     }
     QStringList folders;
     QString offeredLocal;
@@ -69,6 +74,18 @@ private slots:
     void missingIndexesAreMadeOnOpening();
     void datePattern_data();
     void datePattern();
+    void relativeDataPathFromProgramFolder_data();
+    void relativeDataPathFromProgramFolder();
+    void unreadableRunIniStops_data();
+    void unreadableRunIniStops();
+    void unwritableRunIniIsReported_data();
+    void unwritableRunIniIsReported();
+    void companyNameOutsideDataFolderIsRefused_data();
+    void companyNameOutsideDataFolderIsRefused();
+    void damagedLastCompanyOffersTheList_data();
+    void damagedLastCompanyOffersTheList();
+    void damagedGlobalEndsWithCzechMessage_data();
+    void damagedGlobalEndsWithCzechMessage();
 
 private:
     Session &session();
@@ -309,6 +326,188 @@ void TestStartup::datePattern()
     QFETCH(QString, expected);
     QCOMPARE(adjustedDatePattern(pattern), expected);
     QCOMPARE(QDate(2008, 12, 31).toString(adjustedDatePattern("d. M. yyyy")), QString("31.12.2008"));
+}
+
+void TestStartup::relativeDataPathFromProgramFolder_data()
+{
+    QTest::addColumn<QByteArray>("dataPath");
+    QTest::newRow("beside the program folder") << QByteArray("../data");
+    QTest::newRow("written with backslashes") << QByteArray("..\\data\\");
+    QTest::newRow("inside the program folder") << QByteArray("DATA");
+}
+
+void TestStartup::relativeDataPathFromProgramFolder()
+{
+    QFETCH(QByteArray, dataPath);
+    QDir().mkpath(m_folders->programFolder() + "DATA");
+    writeIni(m_folders->programFolder(), "[PATH]\nDataPath=" + dataPath + "\n");
+    // Started from some other folder: the path is still taken from the program folder.
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const bool read = readConfiguration(session(), m_ui);
+    QDir::setCurrent(before);
+    QVERIFY2(read, qPrintable(m_prompter->texts().join('|')));
+    const QString expected = dataPath == "DATA" ? m_folders->programFolder() + "DATA/" : m_folders->dataFolder();
+    QCOMPARE(session().dataFolder, expected);
+    QCOMPARE(m_ui.dialogs, 0);
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+void TestStartup::unreadableRunIniStops_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a folder of that name") << "folder";
+    QTest::newRow("a link to nothing") << "dangling link";
+    QTest::newRow("no right to read") << "no read right";
+}
+
+void TestStartup::unreadableRunIniStops()
+{
+    QFETCH(QString, what);
+    const QString ini = m_folders->programFolder() + "Run.ini";
+    if (what == "folder") {
+        QVERIFY(QDir().mkpath(ini));
+    } else if (what == "dangling link") {
+        QVERIFY(QFile::link(m_folders->root() + "/elsewhere/Run.ini", ini));
+    } else {
+        writeIni(m_folders->programFolder(), "[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8() + "\n");
+        QFile::setPermissions(ini, QFile::WriteOwner);
+        QFile probe(ini);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read rights");
+    }
+    m_ui.folders = {"local"};
+    QVERIFY(!startProgram(session(), m_ui));
+    QCOMPARE(m_prompter->messages.size(), 1);
+    QCOMPARE(m_prompter->messages[0].kind, Prompter::Kind::Error);
+    QVERIFY2(m_prompter->last().startsWith("Soubor s nastavením programu " + ini + " nelze přečíst"),
+             qPrintable(m_prompter->last()));
+    // Nothing was set up in place of the real data folder.
+    QCOMPARE(m_ui.dialogs, 0);
+    QVERIFY(!QFileInfo::exists(m_folders->programFolder() + "DATA"));
+    QVERIFY(!QFileInfo::exists(m_folders->programFolder() + "ZALOHY"));
+}
+
+void TestStartup::unwritableRunIniIsReported_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("a folder of that name") << true;
+}
+
+void TestStartup::unwritableRunIniIsReported()
+{
+    QFETCH(bool, folder);
+    const QString ini = m_folders->programFolder() + "Run.ini";
+    const QByteArray text = "[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8() + "\n";
+    writeIni(m_folders->programFolder(), text);
+    QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->texts().join('|')));
+    if (folder) {
+        QVERIFY(QFile::remove(ini));
+        QVERIFY(QDir().mkpath(ini));
+    } else {
+        QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    QVERIFY(!exitProgram(session()));
+    QCOMPARE(m_prompter->messages.size(), 1);
+    QCOMPARE(m_prompter->messages[0].kind, Prompter::Kind::Error);
+    QVERIFY2(m_prompter->last().startsWith("Chyba : nelze zapsat soubor " + ini + "\n\n"), qPrintable(m_prompter->last()));
+    QVERIFY(!m_progress->visible);
+    if (!folder) {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), text);
+    }
+}
+
+void TestStartup::companyNameOutsideDataFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << "../other/OUT";
+    QTest::newRow("subfolder") << "sub/OUT";
+    QTest::newRow("backslashes") << "..\\other\\OUT";
+    QTest::newRow("absolute") << "ROOT/other/OUT";
+    QTest::newRow("the global database") << "Global";
+}
+
+void TestStartup::companyNameOutsideDataFolderIsRefused()
+{
+    QFETCH(QString, name);
+    name.replace("ROOT", m_folders->root());
+    // Company databases that the names would reach.
+    QDir().mkpath(m_folders->root() + "/other");
+    QDir().mkpath(m_folders->dataFolder() + "sub");
+    QFile::copy(TestFolders::buildTemplate("0001.res"), m_folders->root() + "/other/OUT.MDB");
+    QFile::copy(TestFolders::buildTemplate("0001.res"), m_folders->dataFolder() + "sub/OUT.MDB");
+    writeIni(m_folders->programFolder(), "[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8()
+                                             + "\n[CONFIG]\nLastDBName=" + name.toUtf8() + "\n");
+    m_ui.company = "DEMO";
+    QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->texts().join('|')));
+    QCOMPARE(m_prompter->messages.first().kind, Prompter::Kind::Warning);
+    QVERIFY2(m_prompter->messages.first().text.startsWith("Název databáze firmy \"" + name + "\" není platný"),
+             qPrintable(m_prompter->messages.first().text));
+    QCOMPARE(m_ui.companyChoices, 1);  // the list is offered in its place
+    QCOMPARE(session().companyName, QString("DEMO"));
+    QCOMPARE(session().company.path(), m_folders->dataFolder() + "DEMO.MDB");
+    QVERIFY(session().companyPath(name).isEmpty());
+}
+
+void TestStartup::damagedLastCompanyOffersTheList_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : HostileDatabase::kinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestStartup::damagedLastCompanyOffersTheList()
+{
+    QFETCH(QString, kind);
+    const QString path = m_folders->dataFolder() + "FIRMA1.MDB";
+    QVERIFY(HostileDatabase::make(kind, path));
+    const QByteArray before = HostileDatabase::contents(path);
+    writeIni(m_folders->programFolder(), "[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8()
+                                             + "\n[CONFIG]\nLastDBName=FIRMA1\n");
+    // The file is named; another company can be opened (there the data can be restored).
+    m_ui.company = "DEMO";
+    QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->texts().join('|')));
+    QCOMPARE(m_prompter->messages.size(), 1);
+    QCOMPARE(m_prompter->messages[0].kind, Prompter::Kind::Error);
+    QVERIFY2(m_prompter->last().contains(path), qPrintable(m_prompter->last()));
+    QCOMPARE(m_ui.companyChoices, 1);
+    QCOMPARE(session().companyName, QString("DEMO"));
+    QCOMPARE(HostileDatabase::contents(path), before);
+
+    // Storno in the list ends the start as a missing company does.
+    newSession();
+    QVERIFY(!startProgram(session(), m_ui));
+    QCOMPARE(m_prompter->texts().last(), QString("Nebyla vybrána žádná firma, program bude ukončen."));
+    QCOMPARE(HostileDatabase::contents(path), before);
+}
+
+void TestStartup::damagedGlobalEndsWithCzechMessage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("verdict");
+    for (const QString &kind : HostileDatabase::kinds())
+        QTest::newRow(qPrintable(kind)) << kind << (kind == "foreign schema" ? "Soubor %1 není databází programu Kvindal: "
+                                                                            : "Hlavní databáze %1 je poškozená: ");
+}
+
+void TestStartup::damagedGlobalEndsWithCzechMessage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, verdict);
+    const QString path = m_folders->dataFolder() + "Global.MDB";
+    QVERIFY(HostileDatabase::make(kind, path));
+    const QByteArray before = HostileDatabase::contents(path);
+    writeIni(m_folders->programFolder(), "[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8() + "\n");
+    QVERIFY(!startProgram(session(), m_ui));
+    QCOMPARE(m_prompter->messages.size(), 1);
+    QVERIFY2(m_prompter->last().startsWith(verdict.arg(path)), qPrintable(m_prompter->last()));
+    for (const char *engine : {"no such table", "not a database", "Unable to", "malformed"})
+        QVERIFY2(!m_prompter->last().contains(engine), qPrintable(m_prompter->last()));
+    QCOMPARE(HostileDatabase::contents(path), before);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -1,7 +1,14 @@
 #include "TestSupport.h"
 #include "app/ui/DataFolderDialog.h"
+#include "app/ui/GuiStartupUi.h"
 #include "app/ui/MainWindow.h"
 #include "core/Session.h"
+#include "core/companies/ui/CompanyListDialog.h"
+#include "core/ui/GuiPrompter.h"
+#include "core/ui/WorkingWindow.h"
+
+#include <QMessageBox>
+#include <QTimer>
 
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +23,8 @@ private slots:
     void networkFolderMustExist();
     void localChoiceIsFixed();
     void otherMenuHasEveryEntry();
+    void missingCompanyOffersTheFullList();
+    void messageIsNotHiddenBehindWorkingWindow();
 };
 
 static QRadioButton *radio(QWidget &w, const QString &text)
@@ -83,6 +92,50 @@ void TestStartupWindows::otherMenuHasEveryEntry()
             }
             QCOMPARE(backup, (QStringList{"Vytvoření zálohy", "Obnovení dat ze zálohy"}));
         }
+}
+
+void TestStartupWindows::missingCompanyOffersTheFullList()
+{
+    TestSession t;
+    t.folders.installTemplate("0001.res", "FIRMA1.MDB");
+    t->companyName = "ZRUSENA";  // the last company is gone
+    GuiStartupUi ui(t.prompter);
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<CompanyListDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        for (QPushButton *b : dlg->findChildren<QPushButton *>())
+            if (b->isVisible() && b->isEnabled())
+                offered << b->text();
+        dlg->reject();
+    });
+    QCOMPARE(ui.companyList(*t), CompanyListOutcome::Closed);
+    // Not a dead end: a company can be added, the demonstration company installed, or one opened.
+    for (const char *command : {"Otevřít", "Přidat novou firmu", "DEMO", "Storno"})
+        QVERIFY2(offered.contains(command), qPrintable(offered.join('|')));
+}
+
+void TestStartupWindows::messageIsNotHiddenBehindWorkingWindow()
+{
+    WorkingWindow working;
+    working.show("Inicializace databáze\nprosím čekejte...");
+    QVERIFY(working.isVisible());
+    GuiPrompter prompter;
+    bool workingShownWithMessage = true;
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        workingShownWithMessage = working.isVisible();
+        if (box) {
+            shownText = box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    prompter.error("Databáze firmy FIRMA.MDB je poškozená");
+    QCOMPARE(shownText, QString("Databáze firmy FIRMA.MDB je poškozená"));
+    QVERIFY(!workingShownWithMessage);
+    QVERIFY(working.isVisible());  // back once the message is read
 }
 
 QTEST_MAIN(TestStartupWindows)

@@ -14,6 +14,8 @@ private slots:
     void stats();
     void reprice_data();
     void reprice();
+    void damagedCompanyFails_data();
+    void damagedCompanyFails();
 };
 
 static QString cli(const QStringList &args, int *exitCode)
@@ -121,6 +123,32 @@ void TestCliPriceList::reprice()
         if (options.first() == "--purchase")
             QCOMPARE(stale, 0);
     }
+}
+
+void TestCliPriceList::damagedCompanyFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : HostileDatabase::kinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestCliPriceList::damagedCompanyFails()
+{
+    QFETCH(QString, kind);
+    TestFolders folders;
+    const QString path = folders.dataFolder() + "DEMO.MDB";
+    QVERIFY(HostileDatabase::make(kind, path));
+    const QByteArray before = HostileDatabase::contents(path);
+    int code = -1;
+    const QString out = cli({"--program-folder", folders.programFolder(), "--data-folder", folders.dataFolder(),
+                             "pricelist", "stats"},
+                            &code);
+    QCOMPARE(code, 1);
+    QVERIFY2(out.startsWith("Chyba: Databáze firmy " + path + " je poškozená: ")
+                 || out.startsWith("Chyba: Soubor " + path + " není databází programu Kvindal: "),
+             qPrintable(out));
+    QVERIFY2(!out.contains("Listy:"), qPrintable(out));
+    QCOMPARE(HostileDatabase::contents(path), before);
 }
 
 QTEST_GUILESS_MAIN(TestCliPriceList)

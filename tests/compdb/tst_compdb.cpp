@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "core/db/Database.h"
 #include "core/fs/FileLock.h"
 
 #include <QProcess>
@@ -42,6 +43,8 @@ private slots:
     void damagedDatabaseIsReported_data();
     void damagedDatabaseIsReported();
     void databaseInUseIsLeftAlone();
+    void hostileFilesAreLeftAsTheyWere_data();
+    void hostileFilesAreLeftAsTheyWere();
     void dataFolderIsRequired_data();
     void dataFolderIsRequired();
 
@@ -88,7 +91,7 @@ void TestCompdb::damagedDatabaseIsReported_data()
     QTest::addColumn<bool>("garbage");  // the whole file, or one page
     QTest::addColumn<QString>("finding");
     QTest::newRow("damaged page") << false << "FIRMA.MDB: poškozená databáze: ";
-    QTest::newRow("not a database") << true << "FIRMA.MDB: nelze číst: ";
+    QTest::newRow("not a database") << true << "FIRMA.MDB: poškozená databáze: soubor nemá formát databáze";
 }
 
 void TestCompdb::damagedDatabaseIsReported()
@@ -132,6 +135,39 @@ void TestCompdb::databaseInUseIsLeftAlone()
     const Run blocked = compdb({m_data});
     QCOMPARE(blocked.exitCode, 1);
     QCOMPARE(blocked.lines.size(), 1);
+}
+
+void TestCompdb::hostileFilesAreLeftAsTheyWere_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("zero-length") << "zero-length" << "FIRMA.MDB: poškozená databáze: soubor je prázdný (0 bajtů); ponechána beze změny";
+    QTest::newRow("truncated") << "truncated" << "FIRMA.MDB: poškozená databáze: soubor je zkrácený: má ";
+    QTest::newRow("random bytes") << "random bytes" << "FIRMA.MDB: poškozená databáze: soubor nemá formát databáze";
+    QTest::newRow("foreign schema") << "foreign schema"
+                                    << "FIRMA.MDB: není databází programu Kvindal: chybí v ní tabulky Verze, Nastaveni";
+    QTest::newRow("empty Verze") << "empty Verze" << "FIRMA.MDB: poškozená databáze: tabulka Verze je prázdná";
+    QTest::newRow("non-numeric VerID") << "non-numeric VerID"
+                                       << "FIRMA.MDB: poškozená databáze: strukturní verze v tabulce Verze není kladné celé číslo";
+    QTest::newRow("global of another program") << "foreign schema" << "Global.MDB: není databází programu Kvindal: ";
+}
+
+void TestCompdb::hostileFilesAreLeftAsTheyWere()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, line);
+    const QString path = m_data + line.left(line.indexOf(':'));
+    QVERIFY(HostileDatabase::make(kind, path));
+    const QByteArray before = HostileDatabase::contents(path);
+    const Run r = compdb({"--data-folder", m_data});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(std::any_of(r.lines.begin(), r.lines.end(), [&](const QString &l) { return l.startsWith(line); }),
+             qPrintable(r.lines.join('\n')));
+    QCOMPARE(HostileDatabase::contents(path), before);  // a 0-byte file stays 0 bytes
+    QVERIFY(!QFile::exists(path + "-journal"));
+    QVERIFY(!QFile::exists(Database::markerPath(path)));
+    // The sound demonstration company beside it is still checked and compacted.
+    QVERIFY(r.lines.contains("demo.mdb: v pořádku, zkomprimováno"));
 }
 
 void TestCompdb::dataFolderIsRequired_data()

@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +80,72 @@ bool TestSession::openCompany(const QString &templateName, const QString &name)
     session.companyName = name;
     return session.company.open(folders.installTemplate(templateName, name + QStringLiteral(".MDB")));
 }
+
+namespace HostileDatabase {
+
+QStringList kinds()
+{
+    return {QStringLiteral("zero-length"),    QStringLiteral("truncated"),   QStringLiteral("random bytes"),
+            QStringLiteral("foreign schema"), QStringLiteral("empty Verze"), QStringLiteral("non-numeric VerID")};
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+static bool write(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+static bool change(const QString &path, const QString &sql)
+{
+    const QString connection = QStringLiteral("hostile");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        ok = db.open() && QSqlQuery(db).exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+bool make(const QString &kind, const QString &path)
+{
+    const bool global = QFileInfo(path).fileName().compare(QStringLiteral("Global.MDB"), Qt::CaseInsensitive) == 0;
+    const QByteArray sound = contents(TestFolders::buildTemplate(global ? QStringLiteral("0002.res") : QStringLiteral("0003.res")));
+    if (sound.isEmpty())
+        return false;
+    QFile::remove(path);
+    if (kind == QLatin1String("zero-length"))
+        return write(path, {});
+    if (kind == QLatin1String("truncated"))  // as a copy broken off halfway
+        return write(path, sound.left(sound.size() / 2));
+    if (kind == QLatin1String("random bytes")) {
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator gen(20261213);
+        for (char &c : noise)
+            c = char(gen.bounded(256));
+        return write(path, noise);
+    }
+    if (kind == QLatin1String("foreign schema"))  // a sound database of another program
+        return write(path, {}) && change(path, QStringLiteral("CREATE TABLE Faktury (ID INTEGER PRIMARY KEY, Cislo TEXT)"))
+            && change(path, QStringLiteral("INSERT INTO Faktury (Cislo) VALUES ('F2026001')"));
+    if (!write(path, sound))
+        return false;
+    if (kind == QLatin1String("empty Verze"))
+        return change(path, QStringLiteral("DELETE FROM Verze"));
+    if (kind == QLatin1String("non-numeric VerID"))
+        return change(path, QStringLiteral("UPDATE Verze SET VerID = 'abc'"));
+    return false;
+}
+
+} // namespace HostileDatabase
 
 OtherStation::OtherStation(const QString &path, bool exclusive)
 {

@@ -83,6 +83,16 @@ public:
     Session session{prompter, progress};
 };
 
+// Damaged and foreign databases, made from the real templates: what every reader of the data
+// folder must refuse with a Czech message and leave exactly as it is.
+namespace HostileDatabase {
+// "zero-length", "truncated", "random bytes", "foreign schema", "empty Verze", "non-numeric VerID"
+QStringList kinds();
+// Writes the file (from the demonstration company, or the global template for a Global.MDB).
+bool make(const QString &kind, const QString &path);
+QByteArray contents(const QString &path);
+} // namespace HostileDatabase
+
 // Another station: a child process that holds a lock on a file until destroyed.
 class OtherStation
 {

@@ -45,16 +45,6 @@ private:
     CompanyEntry m_chosen;
 };
 
-// What showCompanyList did; the caller acts on it.
-enum class CompanyListOutcome {
-    Closed,                // nothing changed
-    Opened,                // another company is current: refresh the status bar, reload the notes board
-    OpenedNew,             // as Opened, then open the settings dialog for the new company's data
-    OpenFailed,            // the error was shown: end the program
-    Redirected,            // Run.ini points to the new data folder: end at once, without the exit sequence
-    MaintenanceRequested,  // run the exit sequence, then runMaintenanceTool(session), then end
-};
-
 // The company list in normal mode (menu "Seznam firem", double click on the company name in the
 // status bar). chooseDataFolder shows the dialog "Umístění datové složky".
 CompanyListOutcome showCompanyList(Session &session, const DataFolderChooser &chooseDataFolder, QWidget *parent = nullptr);

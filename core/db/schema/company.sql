@@ -427,5 +427,9 @@ CREATE TABLE Dokumenty (
 );
 CREATE INDEX Dokumenty_CisloAdr ON Dokumenty (CisloAdr);
 
--- A fresh company database: current structure version only.
+-- A fresh company database: current structure version, and the Czech VAT rates (base and
+-- reduced, valid since 2024) so that a new company prices its first offer right.
 INSERT INTO Verze (VerID) VALUES (10);
+INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES
+    (13, 'Základní sazba DPH', '21'),
+    (14, 'Snížená sazba DPH', '12');

@@ -6,7 +6,8 @@
 -- code, the VAT coefficient rounded to four places when a net price is derived from a gross one).
 
 -- ---------------------------------------------------------------------------------------------
--- Company settings (the picture folder, key 16, keeps its default, which follows the database name)
+-- Company settings (the picture folder, key 16, keeps its default, which follows the database name;
+-- the VAT rates, keys 13 and 14, come with the empty-company template)
 
 INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES
     (1, 'Firma - název', 'Vondráček & Liška, instalace s.r.o.'),
@@ -21,8 +22,6 @@ INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES
     (10, 'Firma - mobil', '+420 737 402 915'),
     (11, 'Firma - e-mail', 'kancelar@vondracek-liska.example'),
     (12, 'Firma - internet', 'www.vondracek-liska.example'),
-    (13, 'Základní sazba DPH', '21'),
-    (14, 'Snížená sazba DPH', '12'),
     (15, 'Nabídky - zaokrouhlit cenu celkem', '1'),
     (17, 'Načítat obr. i při tisku nabídky', '-1'),
     (18, 'Symbol domácí měny', 'Kč'),

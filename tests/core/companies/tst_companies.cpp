@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 #include "core/fs/FileLock.h"
 #include "core/ini/IniFile.h"
+#include "core/settings/Settings.h"
 
 #include <QtTest>
 
@@ -140,6 +141,11 @@ void TestCompanies::newCompanyIsCreatedAndInitialised()
     QVERIFY(!q.next());
     QCOMPARE(m_session->company.scalar("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1").toString(), QString("<bez názvu>"));
     QCOMPARE(m_session->company.scalar("SELECT Popis FROM Nastaveni WHERE IDHodnoty = 1").toString(), QString("Firma - název"));
+    // The Czech VAT rates, as the demonstration company has them.
+    loadCompanySettings(*m_session);
+    QCOMPARE(m_session->settings.sazbaDph, 21.0);
+    QCOMPARE(m_session->settings.snizenaSazbaDph, 12.0);
+    QCOMPARE(m_session->company.scalar("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 14").toString(), QString("12"));
 
     // Listed again it is an ordinary company, and opening it adds nothing.
     const QList<CompanyEntry> list = loadCompanyList(*m_session);

@@ -66,10 +66,12 @@ void TestSettings::put(Database &db, const QString &sql, const QVariantMap &para
 
 void TestSettings::newCompanyReadsDefaults()
 {
-    QCOMPARE(s().company.scalar("SELECT count(*) FROM Nastaveni").toInt(), 0);
+    // The empty-company template carries only the VAT rates (21 % and 12 %).
+    QCOMPARE(s().company.scalar("SELECT count(*) FROM Nastaveni").toInt(), 2);
     const CompanySettings c = readCompanySettings(s());
     QCOMPARE(c.sazbaDph, 21.0);
-    QCOMPARE(c.snizenaSazbaDph, 15.0);
+    QCOMPARE(c.snizenaSazbaDph, 12.0);
+    QCOMPARE(CompanySettings().snizenaSazbaDph, 12.0);  // also where a database lacks the row
     QVERIFY(c.zaokrouhlitCelkem);
     QCOMPARE(c.symbolMeny, QString("Kč"));
     QCOMPARE(c.urovenHistorie, 2);
@@ -149,6 +151,7 @@ void TestSettings::storedValuesReadTolerantly()
     QFETCH(QVariant, expected);
     s().user.konfigurace = "ADAM";
     if (table == "Nastaveni") {
+        put(s().company, "DELETE FROM Nastaveni WHERE IDHodnoty = :K", {{"K", key}});  // the template's row
         put(s().company, "INSERT INTO Nastaveni (IDHodnoty, Hodnota) VALUES (:K, :V)", {{"K", key}, {"V", stored}});
         const CompanySettings c = readCompanySettings(s());
         const QMap<int, QVariant> read{{13, c.sazbaDph}, {14, c.snizenaSazbaDph}, {15, c.zaokrouhlitCelkem},
@@ -174,7 +177,7 @@ void TestSettings::companySettingsSaveUpdatesInPlace()
     QVERIFY(writeCompanySettings(s(), c));
     c.nazev = "Vodo-topo Novák a syn";
     QVERIFY(writeCompanySettings(s(), c));
-    QSqlQuery q = s().company.query("SELECT IDHodnoty, Popis, Hodnota FROM Nastaveni ORDER BY ID");
+    QSqlQuery q = s().company.query("SELECT IDHodnoty, Popis, Hodnota FROM Nastaveni ORDER BY IDHodnoty");
     QStringList rows;
     while (q.next())
         rows << q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString();
@@ -201,6 +204,10 @@ void TestSettings::decimalsInLocaleNotation()
 void TestSettings::failedSaveChangesNothing()
 {
     put(s().company, "CREATE TRIGGER NoLogo BEFORE INSERT ON ImgData BEGIN SELECT RAISE(ABORT, 'x'); END");
+    QMap<QString, int> before;
+    for (const char *table : {"Nastaveni", "Uzivatelske", "ImgData", "CisRady"})
+        before[table] = s().company.scalar(QString("SELECT count(*) FROM %1").arg(table)).toInt();
+    QCOMPARE(before["Nastaveni"], 2);  // the template's VAT rates
     SettingsFormValues shown = readSettingsForm(s());
     SettingsFormValues v = shown;
     v.company.nazev = "Nová firma";
@@ -211,7 +218,7 @@ void TestSettings::failedSaveChangesNothing()
     QCOMPARE(m_prompter.texts(),
              QStringList{"Při ukládání záznamu do \"ImgData\" došlo k chybě: metoda \"Execute\" selhala."});
     for (const char *table : {"Nastaveni", "Uzivatelske", "ImgData", "CisRady"})
-        QCOMPARE(s().company.scalar(QString("SELECT count(*) FROM %1").arg(table)).toInt(), 0);
+        QCOMPARE(s().company.scalar(QString("SELECT count(*) FROM %1").arg(table)).toInt(), before[table]);
     QVERIFY(s().companyTitle.isEmpty());
     QVERIFY(s().showPurchasePrices);
 }

@@ -55,7 +55,7 @@ void TestSettingsDialog::newCompanyShowsDefaults()
 {
     SettingsDialog d(*m_session);
     QCOMPARE(field<QDoubleSpinBox>(d, "sazbaDph")->value(), 21.0);
-    QCOMPARE(field<QDoubleSpinBox>(d, "snizenaSazbaDph")->value(), 15.0);
+    QCOMPARE(field<QDoubleSpinBox>(d, "snizenaSazbaDph")->value(), 12.0);
     QVERIFY(field<QCheckBox>(d, "zaokrouhlit")->isChecked());
     QCOMPARE(field<QLineEdit>(d, "symbolMeny")->text(), QString("Kč"));
     QCOMPARE(field<QComboBox>(d, "historie")->currentText(), QString("Podrobné"));
@@ -128,7 +128,7 @@ void TestSettingsDialog::validationKeepsDialogOpen()
     QCOMPARE(m_prompter.texts(), QStringList{message});
     QVERIFY(d.isVisible());
     QCOMPARE(QApplication::focusWidget()->objectName(), focused);
-    QCOMPARE(m_session->company.scalar("SELECT count(*) FROM Nastaveni").toInt(), 0);
+    QCOMPARE(m_session->company.scalar("SELECT count(*) FROM Nastaveni").toInt(), 2);  // the template's VAT rates
 }
 
 void TestSettingsDialog::okSavesAndStornoDoesNot()
@@ -138,7 +138,7 @@ void TestSettingsDialog::okSavesAndStornoDoesNot()
         field<QLineEdit>(d, "nazev")->setText("Změněno");
         d.reject();
     }
-    QCOMPARE(m_session->company.scalar("SELECT count(*) FROM Nastaveni").toInt(), 0);
+    QCOMPARE(m_session->company.scalar("SELECT count(*) FROM Nastaveni").toInt(), 2);  // the template's VAT rates
 
     SettingsDialog d(*m_session);
     d.show();

@@ -1,0 +1,233 @@
+#include "core/db/DatabaseCheck.h"
+
+#include "core/db/Database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QtEndian>
+#include <sqlite3.h>
+
+namespace {
+
+int nativeCode(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : SQLITE_ERROR;
+}
+
+DatabaseCheck engineFailure(const QSqlError &e)
+{
+    const int code = nativeCode(e);
+    const QString reason = engineFailureReason(code);
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT || code == SQLITE_ERROR)
+        return DatabaseCheck::damaged(reason);
+    return {DatabaseCheck::State::Unreadable, reason, 0};
+}
+
+// Tables every structure version of the kind has had; the upgrade adds columns to them.
+QStringList requiredTables(DatabaseKind kind)
+{
+    if (kind == DatabaseKind::Global)
+        return {QStringLiteral("Verze"), QStringLiteral("Login"), QStringLiteral("Poznamky")};
+    return {QStringLiteral("Verze"),      QStringLiteral("Nastaveni"), QStringLiteral("CisRady"),
+            QStringLiteral("Nabidky"),    QStringLiteral("NabPolozky"), QStringLiteral("NabSablony"),
+            QStringLiteral("Sklady"),     QStringLiteral("Skupiny"),   QStringLiteral("Zasoby"),
+            QStringLiteral("SezIdentif"), QStringLiteral("Adresar"),   QStringLiteral("Kontakty")};
+}
+
+bool journalBeside(const QString &path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
+QString shortened(const QString &text)
+{
+    return text.size() > 20 ? text.left(20) + QChar(0x2026) : text;
+}
+
+} // namespace
+
+QString engineFailureReason(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT: return QStringLiteral("obsah databáze je poškozený");
+    case SQLITE_NOTADB: return QStringLiteral("soubor nemá formát databáze");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("databázi právě zapisuje jiná stanice");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_READONLY: return QStringLiteral("k souboru chybí potřebná oprávnění");
+    case SQLITE_CANTOPEN: return QStringLiteral("soubor nelze otevřít");
+    case SQLITE_IOERR: return QStringLiteral("při čtení souboru došlo k chybě disku nebo sítě");
+    case SQLITE_NOMEM: return QStringLiteral("nedostatek paměti");
+    default: return QStringLiteral("obsah databáze nelze přečíst");
+    }
+}
+
+DatabaseCheck checkDatabaseFile(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return {DatabaseCheck::State::Unreadable, QStringLiteral("soubor neexistuje"), 0};
+    if (!fi.isFile())
+        return DatabaseCheck::foreign(QStringLiteral("nejde o soubor"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {DatabaseCheck::State::Unreadable, QStringLiteral("soubor nelze otevřít pro čtení"), 0};
+    const qint64 size = f.size();
+    if (size == 0)
+        return DatabaseCheck::damaged(QStringLiteral("soubor je prázdný (0 bajtů)"));
+    const QByteArray head = f.read(100);
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (!head.startsWith(magic))
+        return DatabaseCheck::damaged(QStringLiteral("soubor nemá formát databáze (je poškozený, nebo jde o jiný druh souboru)"));
+    const auto *h = reinterpret_cast<const uchar *>(head.constData());
+    const auto cutShort = [&](qint64 needed) {
+        return DatabaseCheck::damaged(QStringLiteral("soubor je zkrácený: má %1 bajtů, databáze v něm zapsaná jich potřebuje %2")
+                                          .arg(size)
+                                          .arg(needed));
+    };
+    if (head.size() < 100)
+        return cutShort(100);
+    const quint32 rawPageSize = qFromBigEndian<quint16>(h + 16);
+    const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return DatabaseCheck::damaged(QStringLiteral("hlavička databáze je poškozená"));
+    // A journal still to be played back may hold the pages the file lacks: the engine decides.
+    if (journalBeside(path))
+        return {};
+    if (size < pageSize)
+        return cutShort(pageSize);
+    const quint32 changeCounter = qFromBigEndian<quint32>(h + 24);
+    const quint32 pages = qFromBigEndian<quint32>(h + 28);
+    const quint32 validFor = qFromBigEndian<quint32>(h + 92);
+    // The page count in the header is valid only when written by the same change as the counter.
+    if (pages > 0 && changeCounter == validFor && size < qint64(pages) * pageSize)
+        return cutShort(qint64(pages) * pageSize);
+    return {};
+}
+
+DatabaseCheck checkDatabaseStructure(Database &db, DatabaseKind kind)
+{
+    return checkDatabaseStructure(db.handle(), kind);
+}
+
+DatabaseCheck checkDatabaseStructure(QSqlDatabase &db, DatabaseKind kind)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return engineFailure(q.lastError());
+    QSet<QString> tables;
+    while (q.next())
+        tables.insert(q.value(0).toString().toUpper());
+    if (q.lastError().isValid())
+        return engineFailure(q.lastError());
+    q.finish();
+
+    QStringList missing;
+    for (const QString &t : requiredTables(kind))
+        if (!tables.contains(t.toUpper()))
+            missing << t;
+    if (!missing.isEmpty()) {
+        if (kind == DatabaseKind::Company && tables.contains(QStringLiteral("LOGIN")))
+            return DatabaseCheck::foreign(QStringLiteral("jde o hlavní databázi programu, ne o databázi firmy"));
+        if (kind == DatabaseKind::Global && tables.contains(QStringLiteral("NABIDKY")))
+            return DatabaseCheck::foreign(QStringLiteral("jde o databázi firmy, ne o hlavní databázi programu"));
+        if (tables.isEmpty())
+            return DatabaseCheck::foreign(QStringLiteral("databáze neobsahuje žádné tabulky"));
+        return DatabaseCheck::foreign((missing.size() == 1 ? QStringLiteral("chybí v ní tabulka ")
+                                                           : QStringLiteral("chybí v ní tabulky "))
+                                      + missing.join(QStringLiteral(", ")));
+    }
+
+    if (!q.exec(QStringLiteral("SELECT VerID FROM Verze")))
+        return engineFailure(q.lastError());
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            return engineFailure(q.lastError());
+        return DatabaseCheck::damaged(QStringLiteral("tabulka Verze je prázdná, strukturní verzi nelze zjistit"));
+    }
+    const QVariant value = q.value(0);
+    q.finish();
+    if (value.isNull())
+        return DatabaseCheck::damaged(QStringLiteral("strukturní verze v tabulce Verze chybí"));
+    // Only a whole number is a version: "abc" or 9.5 would otherwise read as some other version
+    // and start an upgrade of a database nobody knows.
+    bool ok = false;
+    const qlonglong version = value.toString().trimmed().toLongLong(&ok);
+    if (!ok || version < 1 || version > 1000000)
+        return DatabaseCheck::damaged(QStringLiteral("strukturní verze v tabulce Verze není kladné celé číslo (\"%1\")")
+                                          .arg(shortened(value.toString())));
+    DatabaseCheck sound;
+    sound.version = int(version);
+    return sound;
+}
+
+DatabaseCheck checkDatabase(const QString &path, DatabaseKind kind)
+{
+    DatabaseCheck check = checkDatabaseFile(path);
+    if (!check.sound())
+        return check;
+    static int counter = 0;
+    const QString connection = QStringLiteral("check-%1").arg(++counter);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        // Read only: the check never writes, not even a journal.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open())
+            check = engineFailure(db.lastError());
+        else
+            check = checkDatabaseStructure(db, kind);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return check;
+}
+
+DatabaseKind databaseKindOf(const QString &path)
+{
+    return QFileInfo(path).fileName().compare(QStringLiteral("Global.MDB"), Qt::CaseInsensitive) == 0
+        ? DatabaseKind::Global
+        : DatabaseKind::Company;
+}
+
+QString damagedDatabaseText(const QString &path, const DatabaseCheck &check)
+{
+    const bool global = databaseKindOf(path) == DatabaseKind::Global;
+    switch (check.state) {
+    case DatabaseCheck::State::Damaged:
+        return (global ? QStringLiteral("Hlavní databáze ") : QStringLiteral("Databáze firmy ")) + path
+            + QStringLiteral(" je poškozená: ") + check.reason
+            + QStringLiteral(".\n\nSoubor byl ponechán beze změny. Obnovte data ze zálohy (Ostatní/Zálohování/Obnovení "
+                             "dat ze zálohy), nebo databáze zkontrolujte nástrojem \"Správa databází\" (Ostatní/Seznam "
+                             "firem/Opravit databáze).");
+    case DatabaseCheck::State::Foreign:
+        return QStringLiteral("Soubor ") + path + QStringLiteral(" není databází programu Kvindal: ") + check.reason
+            + QStringLiteral(".\n\nSoubor byl ponechán beze změny. Pokud do datové složky nepatří, přesuňte jej "
+                             "jinam; pokud jde o databázi ")
+            + (global ? QStringLiteral("programu") : QStringLiteral("firmy"))
+            + QStringLiteral(", obnovte ji ze zálohy (Ostatní/Zálohování/Obnovení dat ze zálohy).");
+    case DatabaseCheck::State::Unreadable:
+        return QStringLiteral("Databázi ") + path + QStringLiteral(" nyní nelze číst: ") + check.reason
+            + QStringLiteral(".\n\nZkontrolujte dostupnost datové složky a oprávnění k souboru a zkuste to znovu.");
+    case DatabaseCheck::State::Sound: break;
+    }
+    return {};
+}
+
+QString openFailureText(const QString &path, DatabaseKind kind)
+{
+    const DatabaseCheck check = checkDatabase(path, kind);
+    if (!check.sound())
+        return damagedDatabaseText(path, check);
+    return QStringLiteral("Databázi ") + path
+        + QStringLiteral(" nelze otevřít.\n\nZkontrolujte dostupnost datové složky a oprávnění k souboru a zkuste to znovu.");
+}

@@ -277,7 +277,7 @@ bool startProgram(Session &s, StartupUi &ui)
     if (!QFileInfo::exists(s.globalPath()) && !installTemplate(s, QStringLiteral("0002.res"), s.dataFolder + QStringLiteral("Global.MDB")))
         return false;
     // A damaged or foreign Global.MDB is named and left as it is; the engine's text is not shown.
-    const DatabaseCheck globalFile = checkDatabaseFile(s.globalPath());
+    const DatabaseCheck globalFile = checkDatabase(s.globalPath(), DatabaseKind::Global);
     if (!globalFile.sound()) {
         s.prompter.error(damagedDatabaseText(s.globalPath(), globalFile));
         return false;

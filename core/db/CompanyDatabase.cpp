@@ -91,7 +91,7 @@ bool openCompanyDatabase(Session &s, const QString &name)
     ProgressScope working(s.progress, QStringLiteral("Inicializace databáze\nprosím čekejte..."));
     const QString path = s.companyPath(name);
     // Messages are shown with the working window hidden, never behind it.
-    const DatabaseCheck file = checkDatabaseFile(path);
+    const DatabaseCheck file = checkDatabase(path, DatabaseKind::Company);
     if (!file.sound()) {
         s.progress.hide();
         s.prompter.error(damagedDatabaseText(path, file));

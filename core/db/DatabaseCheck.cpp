@@ -180,8 +180,9 @@ DatabaseCheck checkDatabase(const QString &path, DatabaseKind kind)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
-        // Read only: the check never writes, not even a journal.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        // Reads only, but not a read-only connection: that one would leave the -wal and -shm files
+        // of a database in write-ahead mode behind.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open())
             check = engineFailure(db.lastError());
         else

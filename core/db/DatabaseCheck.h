@@ -35,7 +35,8 @@ DatabaseCheck checkDatabaseFile(const QString &path);
 DatabaseCheck checkDatabaseStructure(Database &db, DatabaseKind kind);
 DatabaseCheck checkDatabaseStructure(QSqlDatabase &db, DatabaseKind kind);
 
-// Both of the above on a file opened just for the check (reads only, the file stays as it was).
+// Both of the above on a file opened just for the check (reads only, sets nothing up: the file
+// stays as it was). Run before a connection of the program opens a file, which configures it.
 DatabaseCheck checkDatabase(const QString &path, DatabaseKind kind);
 
 // The kind a file of the data folder would be opened as: Global.MDB (any case) or a company.

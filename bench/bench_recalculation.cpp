@@ -3,6 +3,7 @@
 // Prints the time of the run and the memory before it and at its peak.
 
 #include "CompanyGenerator.h"
+#include "raw/RawSqlite.h"
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -16,39 +17,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <sys/resource.h>
-
-namespace {
-
-// VmRSS or VmHWM of this process in MiB.
-double memoryMiB(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-// User and system CPU time of this process in seconds.
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    const auto sec = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return sec(u.ru_utime) + sec(u.ru_stime);
-}
-
-void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -80,19 +48,19 @@ int main(int argc, char **argv)
     }
     std::printf("generated %lld items in %d groups: %.2f s\n", shape.items, shape.groups, timer.elapsed() / 1000.0);
 
-    resetPeakMemory();
-    const double before = memoryMiB("VmRSS:");
+    raw::resetPeakMemory();
+    const double before = raw::rssMiB();
     timer.restart();
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = raw::cpuSeconds();
     pricelist::ItemRecalculator recalculator(s);
     const pricelist::RecalcResult r = recalculator.run({}, options);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = raw::cpuSeconds() - cpuBefore;
     const qint64 left = s.company.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Chyba = 1")).toLongLong();
     std::printf("recalculated and wrote %lld items (batch %d): %.2f s (CPU %.2f s), %.1f µs per item; %s; "
                 "Chyba left on %lld\n",
                 r.written, options.batchSize, seconds, cpu, seconds * 1e6 / qMax<qint64>(1, r.written),
                 r.ok ? "ok" : qPrintable(r.lines.join(QLatin1Char(' '))), left);
-    std::printf("memory: %.1f MiB before the run, peak %.1f MiB during it\n", before, memoryMiB("VmHWM:"));
+    std::printf("memory: %.1f MiB before the run, peak %.1f MiB during it\n", before, raw::peakRssMiB());
     return r.ok && r.written == shape.items ? 0 : 1;
 }

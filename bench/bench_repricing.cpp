@@ -4,6 +4,7 @@
 // Prints the time of the run and the memory before it and at its peak.
 
 #include "CompanyGenerator.h"
+#include "raw/RawSqlite.h"
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -18,39 +19,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <sys/resource.h>
-
-namespace {
-
-// VmRSS or VmHWM of this process in MiB.
-double memoryMiB(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-// User and system CPU time of this process in seconds.
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    const auto sec = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return sec(u.ru_utime) + sec(u.ru_stime);
-}
-
-void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -85,15 +53,15 @@ int main(int argc, char **argv)
     pricelist::RepricingSettings settings;
     settings.NakCena = pricelist::ValueChange{pricelist::ChangeAction::Multiply, 1.01};
     pricelist::RunScope scope;
-    resetPeakMemory();
-    const double before = memoryMiB("VmRSS:");
+    raw::resetPeakMemory();
+    const double before = raw::rssMiB();
     timer.restart();
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = raw::cpuSeconds();
     const pricelist::BulkRunResult r = pricelist::runRepricing(s, scope, settings);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = raw::cpuSeconds() - cpuBefore;
     std::printf("repricing with settings (phase I + II): %lld written, %lld recalculated, %.2f s (%.2f s CPU), "
                 "memory %.1f MiB before, peak %.1f MiB\n",
-                r.written, r.recalculated, seconds, cpu, before, memoryMiB("VmHWM:"));
+                r.written, r.recalculated, seconds, cpu, before, raw::peakRssMiB());
     return r.outcome == pricelist::RunOutcome::Finished ? 0 : 1;
 }

@@ -46,6 +46,66 @@ constexpr int kContinuationProperty = QTextFormat::UserProperty + 0x4b56;
 // Rows of a part: the text importer needs memory for a whole piece of HTML at once.
 constexpr int kRowsPerPiece = 250;
 
+// One tag of an HTML text, as the scanners of this file need it.
+struct HtmlTag
+{
+    QString name;        // lower case
+    qsizetype start = 0; // at '<'
+    qsizetype end = 0;   // past '>'
+    bool closing = false;
+    bool isVoid = false; // an element without content (br, img, ...) or "<x ... />"
+};
+
+// Elements that a following element of the same name closes, as HTML parsers do.
+const QSet<QString> &implicitlyClosedBySibling()
+{
+    static const QSet<QString> names = {QStringLiteral("p"),  QStringLiteral("li"), QStringLiteral("td"),
+                                        QStringLiteral("th"), QStringLiteral("tr"), QStringLiteral("dt"),
+                                        QStringLiteral("dd"), QStringLiteral("option")};
+    return names;
+}
+
+// The next tag at or after `from`, past comments and quoted attribute values; false at the end.
+bool nextTag(const QString &html, qsizetype from, HtmlTag &tag)
+{
+    static const QSet<QString> voidElements = {
+        QStringLiteral("br"), QStringLiteral("img"), QStringLiteral("hr"), QStringLiteral("meta"), QStringLiteral("link"),
+        QStringLiteral("input"), QStringLiteral("col"), QStringLiteral("area"), QStringLiteral("base"),
+        QStringLiteral("param"), QStringLiteral("source"), QStringLiteral("wbr")};
+    const qsizetype n = html.size();
+    for (qsizetype i = html.indexOf(QLatin1Char('<'), from); i >= 0 && i < n; i = html.indexOf(QLatin1Char('<'), i + 1)) {
+        if (html.mid(i, 4) == QLatin1String("<!--")) {
+            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+            if (end < 0)
+                return false;
+            i = end + 2;
+            continue;
+        }
+        const bool closing = i + 1 < n && html[i + 1] == QLatin1Char('/');
+        qsizetype j = i + (closing ? 2 : 1);
+        const qsizetype nameStart = j;
+        while (j < n && (html[j].isLetterOrNumber() || html[j] == QLatin1Char('-')))
+            ++j;
+        if (j == nameStart)
+            continue;
+        tag.name = html.mid(nameStart, j - nameStart).toLower();
+        QChar quote;
+        while (j < n && (quote != QChar() || html[j] != QLatin1Char('>'))) {
+            if (quote == QChar() && (html[j] == QLatin1Char('"') || html[j] == QLatin1Char('\'')))
+                quote = html[j];
+            else if (html[j] == quote)
+                quote = QChar();
+            ++j;
+        }
+        tag.start = i;
+        tag.end = std::min(n, j + 1);
+        tag.closing = closing;
+        tag.isVoid = (j < n && html[j - 1] == QLatin1Char('/')) || voidElements.contains(tag.name);
+        return true;
+    }
+    return false;
+}
+
 struct BodyPiece
 {
     QString html;
@@ -64,36 +124,12 @@ QList<BodyPiece> bodyPieces(const QString &html)
     qsizetype tableStart = -1, openTagEnd = -1, closeAt = -1;
     QList<qsizetype> rows;
     bool cuttable = true;
-    const qsizetype n = html.size();
-    for (qsizetype i = html.indexOf(QLatin1Char('<')); i >= 0 && i < n; i = html.indexOf(QLatin1Char('<'), i + 1)) {
-        if (html.mid(i, 4) == QLatin1String("<!--")) {
-            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
-            if (end < 0)
-                break;
-            i = end + 2;
-            continue;
-        }
-        const qsizetype tagStart = i;
-        const bool closing = i + 1 < n && html[i + 1] == QLatin1Char('/');
-        qsizetype j = i + (closing ? 2 : 1);
-        const qsizetype nameStart = j;
-        while (j < n && (html[j].isLetterOrNumber() || html[j] == QLatin1Char('-')))
-            ++j;
-        if (j == nameStart)
-            continue;
-        const QString name = html.mid(nameStart, j - nameStart).toLower();
-        QChar quote;
-        while (j < n && (quote != QChar() || html[j] != QLatin1Char('>'))) {
-            if (quote == QChar() && (html[j] == QLatin1Char('"') || html[j] == QLatin1Char('\'')))
-                quote = html[j];
-            else if (html[j] == quote)
-                quote = QChar();
-            ++j;
-        }
-        i = j;
-        const qsizetype tagEnd = std::min(n, j + 1);
+    HtmlTag t;
+    for (qsizetype from = 0; nextTag(html, from, t); from = t.end) {
+        const QString &name = t.name;
+        const qsizetype tagStart = t.start, tagEnd = t.end;
         const bool inTable = tableStart >= 0;
-        if (closing) {
+        if (t.closing) {
             const qsizetype at = open.lastIndexOf(name);
             if (at < 0)
                 continue;
@@ -120,15 +156,9 @@ QList<BodyPiece> bodyPieces(const QString &html)
             }
             continue;
         }
-        static const QSet<QString> voidElements = {
-            QStringLiteral("br"), QStringLiteral("img"), QStringLiteral("hr"), QStringLiteral("meta"), QStringLiteral("link"),
-            QStringLiteral("input"), QStringLiteral("col"), QStringLiteral("area"), QStringLiteral("base"),
-            QStringLiteral("param"), QStringLiteral("source"), QStringLiteral("wbr")};
-        if (voidElements.contains(name) || html[j - 1] == QLatin1Char('/'))
+        if (t.isVoid)
             continue;
-        static const QSet<QString> siblings = {QStringLiteral("p"), QStringLiteral("li"), QStringLiteral("td"), QStringLiteral("th"),
-                                               QStringLiteral("tr"), QStringLiteral("dt"), QStringLiteral("dd")};
-        if (siblings.contains(name) && !open.isEmpty() && open.last() == name)
+        if (implicitlyClosedBySibling().contains(name) && !open.isEmpty() && open.last() == name)
             open.removeLast();
         if (name == QLatin1String("table") && open.isEmpty()) {
             tableStart = tagStart;
@@ -754,45 +784,12 @@ QString richTextProblem(const QString &html, int maxDepth, int maxTables)
 {
     if (html.size() > limits::kMaxRichTextChars)
         return QStringLiteral("text je delší než %1 znaků").arg(limits::kMaxRichTextChars);
-    // Elements that a following element of the same name closes, as HTML parsers do.
-    static const QSet<QString> selfClosingSiblings = {
-        QStringLiteral("p"), QStringLiteral("li"), QStringLiteral("td"), QStringLiteral("th"), QStringLiteral("tr"),
-        QStringLiteral("dt"), QStringLiteral("dd"), QStringLiteral("option")};
-    static const QSet<QString> voidElements = {
-        QStringLiteral("br"), QStringLiteral("img"), QStringLiteral("hr"), QStringLiteral("meta"), QStringLiteral("link"),
-        QStringLiteral("input"), QStringLiteral("col"), QStringLiteral("area"), QStringLiteral("base"),
-        QStringLiteral("param"), QStringLiteral("source"), QStringLiteral("wbr")};
     QStringList open;
     int tables = 0;
-    const qsizetype n = html.size();
-    for (qsizetype i = html.indexOf(QLatin1Char('<')); i >= 0 && i < n; i = html.indexOf(QLatin1Char('<'), i + 1)) {
-        if (html.mid(i, 4) == QLatin1String("<!--")) {
-            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
-            if (end < 0)
-                break;
-            i = end + 2;
-            continue;
-        }
-        const bool closing = i + 1 < n && html[i + 1] == QLatin1Char('/');
-        qsizetype j = i + (closing ? 2 : 1);
-        const qsizetype nameStart = j;
-        while (j < n && (html[j].isLetterOrNumber() || html[j] == QLatin1Char('-')))
-            ++j;
-        if (j == nameStart)
-            continue;
-        const QString name = html.mid(nameStart, j - nameStart).toLower();
-        // The end of the tag, past quoted attribute values.
-        QChar quote;
-        while (j < n && (quote != QChar() || html[j] != QLatin1Char('>'))) {
-            if (quote == QChar() && (html[j] == QLatin1Char('"') || html[j] == QLatin1Char('\'')))
-                quote = html[j];
-            else if (html[j] == quote)
-                quote = QChar();
-            ++j;
-        }
-        const bool selfClosed = j > 0 && j < n && html[j - 1] == QLatin1Char('/');
-        i = j;
-        if (closing) {
+    HtmlTag t;
+    for (qsizetype from = 0; nextTag(html, from, t); from = t.end) {
+        const QString &name = t.name;
+        if (t.closing) {
             const qsizetype at = open.lastIndexOf(name);
             if (at >= 0) {
                 for (qsizetype k = at; k < open.size(); ++k)
@@ -801,9 +798,9 @@ QString richTextProblem(const QString &html, int maxDepth, int maxTables)
             }
             continue;
         }
-        if (voidElements.contains(name) || selfClosed)
+        if (t.isVoid)
             continue;
-        if (selfClosingSiblings.contains(name) && !open.isEmpty() && open.last() == name)
+        if (implicitlyClosedBySibling().contains(name) && !open.isEmpty() && open.last() == name)
             open.removeLast();
         open.append(name);
         if (name == QLatin1String("table") && ++tables > maxTables)

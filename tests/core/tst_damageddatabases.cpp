@@ -96,10 +96,7 @@ void TestDamagedDatabases::companyIsRefusedUnchanged()
     SilentProgress progress;
     WatchingPrompter prompter(progress);
     Session s(prompter, progress);
-    s.programFolder = folders.programFolder();
-    s.dataFolder = folders.dataFolder();
-    s.lockFolder = s.dataFolder + "LOCK/";
-    QDir().mkpath(s.lockFolder);
+    useTestFolders(s, folders);
     const QString path = s.dataFolder + "FIRMA.MDB";
     QVERIFY(HostileDatabase::make(kind, path));
     const QByteArray before = HostileDatabase::contents(path);

@@ -23,9 +23,7 @@ int main(int argc, char **argv)
     GuiPrompter prompter;
     SilentProgress progress;
     Session s(prompter, progress);
-    s.dataFolder = folders.dataFolder();
-    s.lockFolder = s.dataFolder + QStringLiteral("LOCK/");
-    QDir().mkpath(s.lockFolder);
+    useTestFolders(s, folders);
     s.companyName = QStringLiteral("DEMO");
     if (!s.company.open(folders.installTemplate(QStringLiteral("0003.res"), QStringLiteral("DEMO.MDB"))))
         return 1;

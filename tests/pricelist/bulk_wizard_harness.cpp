@@ -23,10 +23,7 @@ int main(int argc, char **argv)
     GuiPrompter prompter;
     WorkingWindow progress;
     Session s(prompter, progress);
-    s.programFolder = folders.programFolder();
-    s.dataFolder = folders.dataFolder();
-    s.lockFolder = s.dataFolder + QStringLiteral("LOCK/");
-    QDir().mkpath(s.lockFolder);
+    useTestFolders(s, folders);
     s.companyName = QStringLiteral("DEMO");
     if (!s.company.open(folders.installTemplate(QStringLiteral("0003.res"), QStringLiteral("DEMO.MDB")))
         || !s.global.open(folders.installTemplate(QStringLiteral("0002.res"), QStringLiteral("Global.MDB"))))

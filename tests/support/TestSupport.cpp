@@ -59,15 +59,20 @@ QString TestFolders::installTemplate(const QString &templateName, const QString 
     return target;
 }
 
+void useTestFolders(Session &s, const TestFolders &folders)
+{
+    s.programFolder = folders.programFolder();
+    s.dataFolder = folders.dataFolder();
+    s.printFolder = s.dataFolder + QStringLiteral("PRINT/");
+    s.lockFolder = s.dataFolder + QStringLiteral("LOCK/");
+    s.tempFolder = folders.root() + QStringLiteral("/temp/");
+    for (const QString &dir : {s.printFolder, s.lockFolder, s.tempFolder})
+        QDir().mkpath(dir);
+}
+
 TestSession::TestSession()
 {
-    session.programFolder = folders.programFolder();
-    session.dataFolder = folders.dataFolder();
-    session.printFolder = session.dataFolder + QStringLiteral("PRINT/");
-    session.lockFolder = session.dataFolder + QStringLiteral("LOCK/");
-    session.tempFolder = folders.root() + QStringLiteral("/temp/");
-    for (const QString &dir : {session.printFolder, session.lockFolder, session.tempFolder})
-        QDir().mkpath(dir);
+    useTestFolders(session, folders);
 }
 
 bool TestSession::openGlobal()

@@ -62,6 +62,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Points a session's program, data, print, lock and temporary folders at the test folders (and
+// makes them), as start-up would; used by TestSession and by the hand-run harnesses.
+void useTestFolders(Session &s, const TestFolders &folders);
+
 // A session on temporary folders made from the real templates, set up as start-up leaves it
 // (folders, Global.MDB, a company database), without windows.
 class TestSession

@@ -31,12 +31,7 @@ QWidget *BulkChangeWizard::buildSettings()
 {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
-    auto *title = new QLabel(QStringLiteral("Nastavit na položky"), page);
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
-    title->setFont(f);
-    layout->addWidget(title);
+    layout->addWidget(heading(QStringLiteral("Nastavit na položky"), page));
 
     auto *grid = new QGridLayout;
     int row = 0;

@@ -32,16 +32,6 @@ QLabel *wrapped(const QString &text, QWidget *parent)
     return l;
 }
 
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
-    l->setFont(f);
-    return l;
-}
-
 QToolButton *dots(const QString &tip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -51,6 +41,16 @@ QToolButton *dots(const QString &tip, QWidget *parent)
 }
 
 } // namespace
+
+QLabel *BulkWizard::heading(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    l->setFont(f);
+    return l;
+}
 
 BulkWizard::BulkWizard(Session &s, bool repricing, const RunScope &scope, QWidget *parent)
     : QDialog(parent), m_s(s), m_repricing(repricing), m_scope(scope)

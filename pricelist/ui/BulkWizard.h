@@ -38,6 +38,8 @@ public slots:
     void reject() override;
 
 protected:
+    // The bold title of a page.
+    static QLabel *heading(const QString &text, QWidget *parent);
     BulkWizard(Session &s, bool repricing, const pricelist::RunScope &scope, QWidget *parent);
     // Builds the pages; subclasses call it at the end of their constructors.
     void build(const QString &intro, QWidget *welcomeExtra, QWidget *settingsPage, const QString &workingTitle);

@@ -72,12 +72,7 @@ QWidget *RepricingWizard::buildSettings()
 {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
-    auto *title = new QLabel(QStringLiteral("Nastavit na položky"), page);
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
-    title->setFont(f);
-    layout->addWidget(title);
+    layout->addWidget(heading(QStringLiteral("Nastavit na položky"), page));
 
     m_rate = new QCheckBox(QStringLiteral("sazbu DPH"), page);
     m_rateValue = new QSpinBox(page);

@@ -1,11 +1,11 @@
 #include "cli/BackupCommands.h"
+#include "cli/CliSupport.h"
 
 #include "app/startup/Startup.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/backup/Backup.h"
-#include "core/db/CompanyDatabase.h"
 #include "core/fs/Paths.h"
 
 #include <QCoreApplication>
@@ -25,13 +25,6 @@ const QString kUsage = QStringLiteral(
     "  kvindal-cli backup restore SOUBOR.zbf [--company] [--global] [--forms]\n"
     "Společné volby: --program-folder SLOZKA, --data-folder SLOZKA");
 
-void out(const QString &line) { std::printf("%s\n", qUtf8Printable(line)); }
-
-class CliStartupUi : public StartupUi
-{
-public:
-    std::optional<QString> chooseDataFolder(const QString &localFolder) override { return localFolder; }
-};
 
 struct Arguments {
     QString sub;
@@ -133,16 +126,9 @@ int create(Session &s, const Arguments &a)
     CliStartupUi ui;
     if (!startProgram(s, ui))
         return 1;
-    if (!a.company.isEmpty()) {
-        QString name;
-        for (const QString &n : companyDatabaseNames(s.dataFolder))
-            if (n.compare(a.company, Qt::CaseInsensitive) == 0)
-                name = n;
-        if (name.isEmpty() || !openCompanyDatabase(s, name)) {
-            s.prompter.error(QStringLiteral("Nelze otevřít firmu ") + a.company);
-            finish(s);
-            return 1;
-        }
+    if (!a.company.isEmpty() && !openNamedCompany(s, a.company)) {
+        finish(s);
+        return 1;
     }
     backup::ExclusiveAccess access(s);
     if (!access.begin(Permission::VytvoreniZalohy)) {

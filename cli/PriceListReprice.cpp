@@ -1,10 +1,10 @@
 #include "cli/PriceListReprice.h"
+#include "cli/CliSupport.h"
 
 #include "app/startup/Startup.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
-#include "core/db/CompanyDatabase.h"
 #include "core/fs/Paths.h"
 #include "pricelist/Repricing.h"
 
@@ -20,13 +20,6 @@ namespace cli {
 
 namespace {
 
-class RepriceStartupUi : public StartupUi
-{
-public:
-    std::optional<QString> chooseDataFolder(const QString &localFolder) override { return localFolder; }
-};
-
-void err(const QString &line) { std::fprintf(stderr, "%s\n", qUtf8Printable(line)); }
 
 // A number with a decimal point or a decimal comma.
 std::optional<double> number(const QString &text)
@@ -240,7 +233,7 @@ int priceListReprice(const QStringList &arguments)
         filter.rate = *v;
     }
 
-    RepriceStartupUi ui;
+    CliStartupUi ui;
     if (!startProgram(s, ui))
         return 1;
     const auto finish = [&](int code) {
@@ -248,16 +241,8 @@ int priceListReprice(const QStringList &arguments)
         s.global.close();
         return code;
     };
-    if (parser.isSet(company)) {
-        QString name;
-        for (const QString &n : companyDatabaseNames(s.dataFolder))
-            if (n.compare(parser.value(company), Qt::CaseInsensitive) == 0)
-                name = n;
-        if (name.isEmpty() || !openCompanyDatabase(s, name)) {
-            err(QStringLiteral("Nelze otevřít firmu ") + parser.value(company));
-            return finish(1);
-        }
-    }
+    if (parser.isSet(company) && !openNamedCompany(s, parser.value(company)))
+        return finish(1);
 
     if (parser.isSet(sheet)) {
         filter.bySheet = true;
@@ -310,7 +295,7 @@ int priceListReprice(const QStringList &arguments)
         printer.feedback());
     printer.endLine();
     if (r.outcome == pricelist::RunOutcome::Finished)
-        std::printf("%s\n", qUtf8Printable(QStringLiteral("Přepočteno položek: %1").arg(r.recalculated)));
+        out(QStringLiteral("Přepočteno položek: %1").arg(r.recalculated));
     return finish(r.outcome == pricelist::RunOutcome::Finished ? 0 : 1);
 }
 

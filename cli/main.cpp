@@ -17,6 +17,7 @@
 //   backup create|list|restore   see cli/BackupCommands.h
 #include "app/startup/Startup.h"
 #include "cli/BackupCommands.h"
+#include "cli/CliSupport.h"
 #include "cli/PriceListReprice.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -39,18 +40,10 @@
 
 namespace {
 
-class CliStartupUi : public StartupUi
-{
-public:
-    explicit CliStartupUi(bool setsUp = false) : m_setsUp(setsUp) {}
-    std::optional<QString> chooseDataFolder(const QString &localFolder) override { return localFolder; }
-    bool setsUpDataFolder() const override { return m_setsUp; }
+using cli::CliStartupUi;
+using cli::companyNamed;
+using cli::out;
 
-private:
-    bool m_setsUp;
-};
-
-void out(const QString &line) { std::printf("%s\n", qUtf8Printable(line)); }
 
 int init(Session &s)
 {
@@ -153,15 +146,6 @@ int companyAdd(Session &s, const QString &name)
     return 0;
 }
 
-// A company database of the data folder by name (any case), whatever the name holds; empty if none.
-QString companyNamed(const Session &s, const QString &wanted)
-{
-    for (const QString &n : companyDatabaseNames(s.dataFolder))
-        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
-            return n;
-    return {};
-}
-
 int priceListStats(Session &s, const QString &company)
 {
     if (!inspectConfiguration(s))
@@ -206,13 +190,8 @@ int offerPdf(Session &s, const QString &doklad, const QString &file, const QStri
     }
     if (!startProgram(s, ui))
         return 1;
-    if (!company.isEmpty()) {
-        const QString name = companyNamed(s, company);
-        if (name.isEmpty() || !openCompanyDatabase(s, name)) {
-            s.prompter.error(QStringLiteral("Nelze otevřít firmu ") + company);
-            return 1;
-        }
-    }
+    if (!company.isEmpty() && !cli::openNamedCompany(s, company))
+        return 1;
     const qint64 id = output::offerIdByNumber(s, doklad);
     if (id <= 0) {
         s.prompter.error(QStringLiteral("Nabídka ") + doklad + QStringLiteral(" neexistuje."));

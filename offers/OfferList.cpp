@@ -139,6 +139,11 @@ const SortColumn *sortColumn(const QString &field)
     return nullptr;
 }
 
+
+QDate readDate(const QVariant &v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); }
+
+} // namespace
+
 SqlCondition scopeCondition(const ListScope &scope)
 {
     SqlCondition c;
@@ -161,10 +166,6 @@ SqlCondition scopeCondition(const ListScope &scope)
         c.sql = QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
     return c;
 }
-
-QDate readDate(const QVariant &v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); }
-
-} // namespace
 
 bool isSortable(const QString &field) { return sortColumn(field) != nullptr; }
 

@@ -87,6 +87,8 @@ struct ListScope
     std::optional<QList<int>> creators;  // nullopt: every offer
     SqlCondition filter;
 };
+// " WHERE ..." limiting Nabidky to the scope (empty when it holds every offer); values bound.
+SqlCondition scopeCondition(const ListScope &scope);
 
 // The IDs of the offers in the scope, in the order of the sort field (texts in Czech order; an
 // empty or unknown field gives the order of ID). False when the query failed.

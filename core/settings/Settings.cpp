@@ -132,6 +132,7 @@ const QStringList kUserDescriptions = {
     QStringLiteral("Synchronizace - importní soubor"),
     QStringLiteral("Synchronizace - import ceníku"),
     QStringLiteral("Synchronizace - export ceníku"),
+    QStringLiteral("Statistika nabídek - filtr"),
 };
 
 const QStringList kMemoDescriptions = {

@@ -26,6 +26,13 @@ std::optional<DotNetDataSet> reportDataSet(Session &s, const PrintSource &source
         return std::nullopt;
     case ModuleAdresar: return addressListDataSet(s, source.companyIds);
     case ModulePoznamky: return noteDataSet(source.noteTitle, source.noteText);
+    case ModuleCenikSeSkupinami:
+    case ModuleCenikBezSkupin:
+    case ModuleCenikSeSkupinamiExport:
+    case ModuleCenikBezSkupinExport:
+        if (source.priceList)
+            return *source.priceList;
+        break;
     }
     s.prompter.error(QStringLiteral("Tato tisková sestava není k dispozici."));
     return std::nullopt;

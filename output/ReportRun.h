@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct Session;
@@ -28,6 +29,8 @@ struct PrintSource
     QList<qint64> companyIds;    // module 4: the companies of the address list, in list order
     QString noteTitle;           // module 5
     QString noteText;
+    // Modules 2, 3, 102, 103: the print tables built before the form opened (PriceListTables.h).
+    std::shared_ptr<const DotNetDataSet> priceList;
 };
 
 // The report data of a source and a report kind; nullopt (message shown) when there is nothing

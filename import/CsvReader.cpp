@@ -104,7 +104,8 @@ bool CsvReader::selectTable(const QString &name, QString *error)
         return fail(QStringLiteral("Kódování windows-1250 není k dispozici."), error);
     m_columns.clear();
     QString header;
-    if (readLine(&header)) {
+    if (!m_headerRow) {
+    } else if (readLine(&header)) {
         for (QString piece : header.split(QLatin1Char(';'))) {
             if (piece.size() >= 2 && piece.startsWith(QLatin1Char('"')) && piece.endsWith(QLatin1Char('"')))
                 piece = piece.mid(1, piece.size() - 2);

@@ -25,6 +25,7 @@ public:
     bool isNull(int column) const override;
     QString errorText() const override { return m_error; }
     qint64 sourceRow() const override { return m_rowLine; }
+    void setHeaderRow(bool names) override { m_headerRow = names; }
 
     // The table name a text file is known by: the file name with every "." replaced by "#".
     static QString tableName(const QString &path);
@@ -47,6 +48,7 @@ private:
     qint64 m_line = 0;      // lines read so far
     qint64 m_rowLine = -1;  // first line of the current row
     bool m_selected = false;
+    bool m_headerRow = true;
     QString m_error;
 };
 

@@ -1,5 +1,10 @@
 #include "import/SourceReader.h"
+#include "import/AccessReader.h"
 #include "import/CsvReader.h"
+#include "import/DbfReader.h"
+#include "import/OdsReader.h"
+#include "import/XlsReader.h"
+#include "import/XlsxReader.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -10,11 +15,20 @@ namespace import {
 std::unique_ptr<SourceReader> makeReader(SourceKind kind)
 {
     switch (kind) {
+    case SourceKind::Xls:
+        return std::make_unique<XlsReader>();
+    case SourceKind::Dbf:
+        return std::make_unique<DbfReader>();
     case SourceKind::Text:
         return std::make_unique<CsvReader>();
-    default:
-        return nullptr;
+    case SourceKind::Access:
+        return std::make_unique<AccessReader>();
+    case SourceKind::Xlsx:
+        return std::make_unique<XlsxReader>();
+    case SourceKind::Ods:
+        return std::make_unique<OdsReader>();
     }
+    return nullptr;
 }
 
 SourceKind kindForSuffix(const QString &suffix, bool *ok)

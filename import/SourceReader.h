@@ -36,6 +36,10 @@ public:
     // Where the current row is in the source as a user sees it (sheet row, line or record number,
     // counted from 1, a header row included); -1 when unknown.
     virtual qint64 sourceRow() const { return -1; }
+    // Whether the first row of a sheet or text file holds the column names (the default). Without
+    // names every row is data and columns() is empty; cells are reached by number. Takes effect at
+    // the next selectTable(); dBase and Access tables always have names.
+    virtual void setHeaderRow(bool names) { Q_UNUSED(names); }
 };
 
 std::unique_ptr<SourceReader> makeReader(SourceKind kind);

@@ -1,0 +1,333 @@
+#include "import/ImportRun.h"
+#include "import/ImportRunSupport.h"
+
+#include "core/Session.h"
+#include "core/db/Database.h"
+#include "core/locks/RecordLock.h"
+#include "core/users/Rights.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace import {
+
+// ---------------------------------------------------------------------------------------------
+// Protocol
+
+void Protocol::add(const QString &text, Style style)
+{
+    m_lines.append({text, style});
+    if (added)
+        added(m_lines.last());
+}
+
+void Protocol::removeLast()
+{
+    if (m_lines.isEmpty())
+        return;
+    m_lines.removeLast();
+    if (removed)
+        removed();
+}
+
+QStringList Protocol::texts() const
+{
+    QStringList out;
+    out.reserve(m_lines.size());
+    for (const Line &l : m_lines)
+        out << l.text;
+    return out;
+}
+
+QString Protocol::toText() const { return texts().join(QLatin1Char('\n')) + QLatin1Char('\n'); }
+
+bool Protocol::save(const QString &path, QString *error) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(toText().toUtf8()) < 0 || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("Protokol se nepodařilo uložit do souboru ") + QDir::toNativeSeparators(path) +
+                     QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rights and dispatch
+
+bool mayRunDefinition(Session &s, const Definition &d)
+{
+    if (!checkRight(s, Module::Import, Access::Edit))
+        return false;
+    if (d.typOperace == kPriceListImport)
+        return checkRight(s, Module::Cenik, Access::Edit);
+    if (d.typOperace == kAddressImport)
+        return checkRight(s, Module::Adresar, Access::Edit);
+    return true;
+}
+
+RunResult runImport(Session &s, const Definition &d, Protocol &protocol, const RunOptions &options)
+{
+    if (d.typOperace == kPriceListImport)
+        return detail::runPriceList(s, d, protocol, options);
+    if (d.typOperace == kAddressImport)
+        return detail::runAddressBook(s, d, protocol, options);
+    RunResult r;
+    r.outcome = RunOutcome::Failed;
+    protocol.add(QStringLiteral("!CHYBA - tento druh importu (%1) zde nelze spustit").arg(operationText(d.typOperace)),
+                 Protocol::Style::Red);
+    return r;
+}
+
+namespace detail {
+
+QString protocolTime(const QDateTime &t) { return t.toString(QStringLiteral("d.M.yyyy H:mm:ss")); }
+
+void writeStart(Protocol &p, const QString &title)
+{
+    p.add(QStringLiteral("Import dat - Start ") + protocolTime(QDateTime::currentDateTime()) + QStringLiteral(" hod"),
+          Protocol::Style::Bold);
+    p.add(QString());
+    p.add(title, Protocol::Style::Bold);
+}
+
+void writeEnd(Protocol &p)
+{
+    p.add(QString());
+    p.add(QStringLiteral("Import dat - Dokončeno ") + protocolTime(QDateTime::currentDateTime()) + QStringLiteral(" hod"),
+          Protocol::Style::Bold);
+}
+
+QString readErrorLine(const QString &target, const QString &error)
+{
+    if (target.isEmpty())
+        return QStringLiteral("!CHYBA při čtení zdroje: ") + error;
+    return QStringLiteral("!CHYBA při čtení zdroje pro ") + target + QStringLiteral(": ") + error;
+}
+
+void writeTotals(Protocol &p, const RunResult &r, bool priceList)
+{
+    p.add(QStringLiteral("• počet záznamů ve zdrojové databázi: ") + QString::number(r.sourceRows));
+    p.add(priceList ? QStringLiteral("• ceník:") : QStringLiteral("• adresář:"));
+    p.add(QStringLiteral("  + přidáno nových záznamů: ") + QString::number(r.added));
+    p.add(QStringLiteral("  + zaktualizováno záznamů: ") + QString::number(r.updated));
+    p.add(QStringLiteral("  = počet naimportovaných záznamů celkem: ") + QString::number(r.added + r.updated));
+}
+
+// -- Source ------------------------------------------------------------------------------------
+
+namespace {
+
+std::optional<SourceKind> readerKind(const QString &code)
+{
+    static const QList<std::pair<QString, SourceKind>> kinds = {
+        {QStringLiteral("MDB"), SourceKind::Access}, {QStringLiteral("XLS"), SourceKind::Xls},
+        {QStringLiteral("DBF"), SourceKind::Dbf},    {QStringLiteral("CSV"), SourceKind::Text},
+        {QStringLiteral("XLSX"), SourceKind::Xlsx},  {QStringLiteral("ODS"), SourceKind::Ods},
+    };
+    for (const auto &[c, k] : kinds)
+        if (c.compare(code.trimmed(), Qt::CaseInsensitive) == 0)
+            return k;
+    return std::nullopt;
+}
+
+} // namespace
+
+int Source::column(const QString &name) const
+{
+    const int exact = int(columns.indexOf(name));
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool openSource(const Definition &d, const QString &file, Protocol &p, Source &source)
+{
+    const int kindIndex = sourceKindIndex(d.dbSource);
+    const SourceKindInfo info = kindIndex >= 0 ? sourceKinds()[kindIndex] : SourceKindInfo{d.dbSource, d.dbSource, {}, false, false};
+    p.add(QStringLiteral("• zdroj dat: ") + info.text);
+    p.add(QStringLiteral("• zdrojový soubor: ") + QDir::toNativeSeparators(file));
+    if (file.trimmed().isEmpty() || !QFileInfo(file).isFile()) {
+        p.add(QStringLiteral("!CHYBA - zdrojový soubor neexistuje"), Protocol::Style::Red);
+        return false;
+    }
+    p.add(QStringLiteral("• otevření databáze..."));
+    p.add(QStringLiteral("• [prosím čekejte]"));
+    const std::optional<SourceKind> kind = readerKind(d.dbSource);
+    source.reader = kind ? makeReader(*kind) : nullptr;
+    QString error;
+    if (!source.reader || !source.reader->open(file, &error)) {
+        p.removeLast();
+        p.add(QStringLiteral("!CHYBA - nepodařilo se otevřít databázi"), Protocol::Style::Red);
+        if (!error.isEmpty())
+            p.add(QStringLiteral("  ") + error, Protocol::Style::Red);
+        return false;
+    }
+    // A one-table source is its file, whatever name the definition stored for it.
+    const QString table = info.hasTables ? d.dbTableName : source.reader->tables().value(0);
+    if (!source.reader->selectTable(table, &error)) {
+        p.removeLast();
+        p.add(QStringLiteral("!CHYBA - nepodařilo se otevřít zdrojovou tabulku [") + table +
+                  QStringLiteral("] - zkontrolujte, zda nemáte soubor otevřený v nějaké jiné aplikaci (např. MS Excel, apod.)"),
+              Protocol::Style::Red);
+        if (!error.isEmpty())
+            p.add(QStringLiteral("  ") + error, Protocol::Style::Red);
+        return false;
+    }
+    source.columns = source.reader->columns();
+    // The progress bar is sized to the rows; a source that does not know them is counted once.
+    source.rows = source.reader->rowCountHint();
+    if (source.rows < 0) {
+        qint64 n = 0;
+        while (source.reader->next())
+            ++n;
+        source.rows = n;
+        source.reader->selectTable(table, &error);
+    }
+    p.removeLast();
+    return true;
+}
+
+FieldValue FieldValue::make(const FieldMapping &m, const Source &source)
+{
+    FieldValue v;
+    v.on = m.check;
+    if (!m.check)
+        return v;
+    v.fixed = m.source == kFixedValue;
+    v.name = m.value;
+    v.value = m.value;
+    if (!v.fixed)
+        v.column = source.column(m.value);
+    return v;
+}
+
+namespace {
+
+QString missingColumnText(const QString &name)
+{
+    return QStringLiteral("sloupec \"") + name + QStringLiteral("\" ve zdrojové tabulce není");
+}
+
+} // namespace
+
+bool FieldValue::text(const SourceReader &r, QString *out, QString *error) const
+{
+    if (fixed) {
+        *out = value;
+        return true;
+    }
+    if (column < 0) {
+        *error = missingColumnText(name);
+        return false;
+    }
+    *out = r.text(column);
+    return true;
+}
+
+bool FieldValue::number(const SourceReader &r, double *out, QString *error) const
+{
+    if (fixed) {
+        if (value.trimmed().isEmpty()) {
+            *out = 0;
+            return true;
+        }
+        return readNumber(value, out, error);
+    }
+    if (column < 0) {
+        *error = missingColumnText(name);
+        return false;
+    }
+    return r.number(column, out, error);
+}
+
+// -- Matching ----------------------------------------------------------------------------------
+
+quint64 Matcher::key(const QString &value) { return quint64(qHash(value.toCaseFolded(), size_t(0x4b76696e))); }
+
+void Matcher::add(const QString &value, qint64 id) { m_entries.emplace_back(key(value), id); }
+
+void Matcher::finish()
+{
+    std::sort(m_entries.begin(), m_entries.end());
+    m_entries.shrink_to_fit();
+}
+
+QList<qint64> Matcher::candidates(const QString &value) const
+{
+    const quint64 k = key(value);
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), std::make_pair(k, std::numeric_limits<qint64>::min()));
+    QList<qint64> ids;
+    for (; it != m_entries.end() && it->first == k; ++it)
+        ids.append(it->second);
+    return ids;
+}
+
+bool sameReference(const QString &a, const QString &b) { return a.toCaseFolded() == b.toCaseFolded(); }
+
+// -- Records held elsewhere -------------------------------------------------------------------
+
+HeldRecords::HeldRecords(Session &s, const QString &table) : m_s(s), m_table(table)
+{
+    // "~<company>~<table>~" of the lock names.
+    const QString one = lockFileName(s.companyName, table, 1);
+    m_prefix = one.left(one.size() - int(QStringLiteral("1.lck").size()));
+}
+
+void HeldRecords::refresh()
+{
+    m_ids.clear();
+    if (m_s.lockFolder.isEmpty() || m_prefix.isEmpty())
+        return;
+    const QStringList names = QDir(m_s.lockFolder).entryList({QStringLiteral("*.lck")}, QDir::Files);
+    for (const QString &name : names) {
+        if (!name.startsWith(m_prefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const qint64 id = name.mid(m_prefix.size()).chopped(4).toLongLong(&ok);
+        if (ok && lockHeld(m_s.lockFolder + name))
+            m_ids.insert(id);
+    }
+}
+
+bool HeldRecords::held(qint64 id) const { return m_ids.contains(id); }
+
+// -- Batches -----------------------------------------------------------------------------------
+
+Batches::~Batches() = default;
+
+bool Batches::begin()
+{
+    if (m_t)
+        return true;
+    m_t = std::make_unique<Transaction>(m_db);
+    m_rows = 0;
+    return m_t->ok();
+}
+
+bool Batches::commit()
+{
+    if (!m_t)
+        return true;
+    const bool ok = m_t->commit();
+    m_t.reset();
+    return ok;
+}
+
+bool Batches::row(int batchSize)
+{
+    if (++m_rows < qMax(1, batchSize))
+        return true;
+    return commit() && begin();
+}
+
+} // namespace detail
+} // namespace import

@@ -175,6 +175,24 @@ void DotNetDataSet::addRelation(const QString &name, const QString &parentTable,
     m_relations.append({name, constraint, childTable, childColumn});
 }
 
+const DataTable *DotNetDataSet::table(const QString &name) const
+{
+    for (const DataTable &t : m_tables)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+QList<DotNetDataSet::RelationInfo> DotNetDataSet::relations() const
+{
+    QList<RelationInfo> out;
+    for (const Relation &r : m_relations)
+        for (const Unique &u : m_uniques)
+            if (u.name == r.constraint)
+                out.append({r.name, u.table, u.column, r.childTable, r.childColumn});
+    return out;
+}
+
 QString DotNetDataSet::text() const
 {
     QStringList l;

@@ -64,6 +64,12 @@ public:
 
     QString name() const { return m_name; }
     const QList<DataTable> &tables() const { return m_tables; }
+    const DataTable *table(const QString &name) const;
+
+    // A relation as added: the child rows of a parent row are those whose child column equals the
+    // parent's column.
+    struct RelationInfo { QString name, parentTable, parentColumn, childTable, childColumn; };
+    QList<RelationInfo> relations() const;
     QString text() const;
     // Writes the text; on failure errorText() says why.
     bool save(const QString &path);

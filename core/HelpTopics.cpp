@@ -29,6 +29,7 @@ const QList<std::pair<QString, QString>> &topics()
         {QStringLiteral("TemplateList"), QStringLiteral("pgNovaNab.htm")},
         {QStringLiteral("DocumentLinkForm"), QStringLiteral("pgNovaNab.htm")},
         {QStringLiteral("IdentifierBreakdownDialog"), QStringLiteral("pgRozpisIdentif.htm")},
+        {QStringLiteral("ItemsFileDialog"), QStringLiteral("pgNovaNab.htm")},
         // Price list
         {QStringLiteral("PriceListWindow"), QStringLiteral("pgSezCen.htm")},
         {QStringLiteral("SheetList"), QStringLiteral("pgSezCen.htm")},

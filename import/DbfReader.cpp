@@ -120,6 +120,8 @@ bool DbfReader::next()
                 return false;
             }
             const QString text = m_decoder.decode(QByteArrayView(raw, qstrlen(raw)));
+            if (text.trimmed().isEmpty())
+                continue;
             switch (type) {
             case 'N':
             case 'F': {

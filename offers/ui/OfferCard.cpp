@@ -8,8 +8,10 @@
 #include "core/settings/Settings.h"
 #include "core/settings/ui/WindowGeometry.h"
 #include "core/users/Users.h"
+#include "import/ui/ItemsFileDialog.h"
 #include "offers/BulkOperations.h"
 #include "offers/ItemList.h"
+#include "offers/KeyFileItems.h"
 #include "offers/OfferList.h"
 #include "offers/OfferTotals.h"
 #include "offers/PriceListSource.h"
@@ -386,8 +388,8 @@ QWidget *OfferCard::buildLevelStrip()
                         &OfferCard::refreshAtOfferLevel);
     bulkMenu->addAction(QStringLiteral("Aktualizovat všechny ceny položek z ceníku"), this,
                         &OfferCard::refreshAllPrices);
-    // Comes with the items-file parser of the import.
-    bulkMenu->addAction(QStringLiteral("Přidat položky z ceníku podle klíčů v souboru"))->setEnabled(false);
+    bulkMenu->addAction(QStringLiteral("Přidat položky z ceníku podle klíčů v souboru"), this,
+                        &OfferCard::addItemsFromKeyFile);
     bulkMenu->addSeparator();
     bulkMenu->addAction(QStringLiteral("Změnit na položkách % sazbu DPH"), this,
                         [this] { bulk(BulkValueDialog::Kind::SazbaDPH); });
@@ -844,6 +846,29 @@ void OfferCard::pickFromPriceList()
         if (startedWithMarks)
             break;
     }
+    m_items->grid()->setFocus();
+}
+
+void OfferCard::addItemsFromKeyFile()
+{
+    if (!m_s.user.may(Module::Cenik, Access::Open)) {
+        m_s.prompter.information(kRefusalText);
+        return;
+    }
+    ItemsFileDialog dialog(m_s.prompter, loadKeyFileSettings(m_s), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const import::ItemsFileSettings settings = dialog.settings();
+    saveKeyFileSettings(m_s, settings);
+    const KeyFileResult result = addItemsByKeys(m_s, m_offer.items, m_items->currentIndex(), shownLevel(),
+                                                import::keyFieldColumn(settings.keyField), dialog.records());
+    if (result.added > 0) {
+        m_items->itemsChanged();
+        m_items->setCurrentIndex(result.lastIndex);
+        itemsChanged();
+    }
+    if (!result.notes.isEmpty())
+        m_s.prompter.report(kKeyFileNotesHeader, result.notes);
     m_items->grid()->setFocus();
 }
 

@@ -61,6 +61,7 @@ public:
     void refreshAtOfferLevel();
     void refreshAllPrices();
     void pickFromPriceList();
+    void addItemsFromKeyFile();
     // Adds the picked price-list items, the last one first: with the item card, or silently
     // with quantity 1 when the bulk setting is on and several were picked.
     void addPicked(const QList<qint64> &ids, bool marked);

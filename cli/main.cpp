@@ -14,10 +14,13 @@
 //          the offer's PDF through the report runner, as "Tisk" > PDF would make it
 //   pricelist reprice [--sheet S] [--group G] [--rate N] [settings...]
 //          the repricing of the price list (see cli/PriceListReprice.h; --help lists its options)
+//   pricelist export FILE.xlsx [--template NAME] [--sheet S ...] [--dealer LEVEL ...]
+//          the price list as a workbook (see cli/PriceListExport.h; --help lists its options)
 //   backup create|list|restore   see cli/BackupCommands.h
 #include "app/startup/Startup.h"
 #include "cli/BackupCommands.h"
 #include "cli/CliSupport.h"
+#include "cli/PriceListExport.h"
 #include "cli/PriceListReprice.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -213,9 +216,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvindal-cli"));
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));  // as the desktop program
-    // "pricelist reprice" and "backup" have options of their own.
+    // "pricelist reprice", "pricelist export" and "backup" have options of their own.
     if (cli::isPriceListReprice(app.arguments()))
         return cli::priceListReprice(app.arguments());
+    if (cli::isPriceListExport(app.arguments()))
+        return cli::priceListExport(app.arguments());
     if (cli::isBackupCommand(app.arguments().mid(1)))
         return cli::runBackupCommand(app.arguments().mid(1));
     QCommandLineParser parser;

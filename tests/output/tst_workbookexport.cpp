@@ -346,7 +346,8 @@ void TestWorkbookExport::shippedTemplates()
         const QJsonValue v = c.value(QStringLiteral("value"));
         if (v.isDouble()) {
             QCOMPARE(c.value(QStringLiteral("type")).toString(), QStringLiteral("n"));
-            QCOMPARE(c.value(QStringLiteral("format")).toString(), QStringLiteral("#,##0.00"));
+            QCOMPARE(c.value(QStringLiteral("format")).toString(),
+                     dealer ? QStringLiteral("#,##0.00;-#,##0.00;") : QStringLiteral("#,##0.00"));
             ++itemCells;
         }
         if (v.toString().startsWith(QLatin1Char('=')))

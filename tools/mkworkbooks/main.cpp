@@ -97,7 +97,8 @@ bool write(const QString &folder, const Variant &v)
     format_set_bottom(item, LXW_BORDER_HAIR);
     format_set_bottom_color(item, kRule);
     lxw_format *price = font(wb, 10);
-    format_set_num_format(price, "#,##0.00");
+    // A dealer column without a price for the item (0) stays empty, in print as well.
+    format_set_num_format(price, v.dealer ? "#,##0.00;-#,##0.00;" : "#,##0.00");
     format_set_bottom(price, LXW_BORDER_HAIR);
     format_set_bottom_color(price, kRule);
     lxw_format *note = font(wb, 8);

@@ -838,6 +838,11 @@ bool readWorkbook(const QString &path, Workbook &out, QString *error)
             }
         }
 
+        // Rows below the last used one carry nothing to write (some programs list them all).
+        while (!sheet.rows.isEmpty() && sheet.rows.last().cells.isEmpty() && sheet.rows.last().height < 0
+               && !sheet.rows.last().hidden && sheet.rows.last().style < 0)
+            sheet.rows.removeLast();
+
         const QString titles = printTitles.value(i);
         // "'Ceník'!$5:$6" or with columns too ("...!$A:$A,...!$5:$6"): the rows part.
         static const QRegularExpression rows(QStringLiteral("!\\$?(\\d+):\\$?(\\d+)(?:,|$)"));

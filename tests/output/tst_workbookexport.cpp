@@ -237,6 +237,8 @@ class TestWorkbookExport : public QObject
 private slots:
     void shippedTemplates_data();
     void shippedTemplates();
+    void templatesSavedByCalc_data();
+    void templatesSavedByCalc();
     void placeholders_data();
     void placeholders();
     void sections();
@@ -361,6 +363,50 @@ void TestWorkbookExport::shippedTemplates()
     }
     QCOMPARE(itemCells, int(items.size()) * (dealer ? dealer : 2));
     QCOMPARE(comments, comment ? 2 : 0);
+}
+
+void TestWorkbookExport::templatesSavedByCalc_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("groups");
+    QTest::newRow("standard, note as a comment") << "_CENSKP2" << true;
+    QTest::newRow("dealer, six columns, note row") << "_CEND6SKP" << true;
+}
+
+void TestWorkbookExport::templatesSavedByCalc()
+{
+    // A template saved again by another spreadsheet program fills to the same cells, number
+    // formats, comments, merges and print titles as the original.
+    QFETCH(QString, file);
+    QFETCH(bool, groups);
+    const DotNetDataSet ds = priceList(groups, demoItems());
+    SilentProgress progress;
+    QString error;
+    const QString fromOriginal = m_dir.filePath(QStringLiteral("original") + file + QStringLiteral(".xlsx"));
+    const QString fromCalc = m_dir.filePath(QStringLiteral("calc") + file + QStringLiteral(".xlsx"));
+    QVERIFY2(exportWorkbook(kTemplates + file + QStringLiteral(".xlsx"), ds, fromOriginal, progress, &error), qPrintable(error));
+    QVERIFY2(exportWorkbook(QStringLiteral(KVINDAL_SOURCE_DIR "/tests/fixtures/workbooks/calc") + file + QStringLiteral(".xlsx"),
+                            ds, fromCalc, progress, &error),
+             qPrintable(error));
+    const ReadBack a = readBack(fromOriginal), b = readBack(fromCalc);
+    QVERIFY2(a.error.isEmpty() && b.error.isEmpty(), qPrintable(a.error + b.error));
+    const auto strip = [](const QJsonArray &cells) {
+        QStringList out;
+        for (const QJsonValue v : cells) {
+            QJsonObject c = v.toObject();
+            // The dealer fixture predates the zero-hiding format; the rest must be equal.
+            if (c.value(QStringLiteral("format")).toString().startsWith(QLatin1String("#,##0.00")))
+                c.insert(QStringLiteral("format"), QStringLiteral("#,##0.00"));
+            out << QString::fromUtf8(QJsonDocument(c).toJson(QJsonDocument::Compact));
+        }
+        return out;
+    };
+    QCOMPARE(strip(b.sheet().value(QStringLiteral("cells")).toArray()), strip(a.sheet().value(QStringLiteral("cells")).toArray()));
+    QCOMPARE(b.sheet().value(QStringLiteral("merged")), a.sheet().value(QStringLiteral("merged")));
+    QCOMPARE(b.sheet().value(QStringLiteral("printTitles")), a.sheet().value(QStringLiteral("printTitles")));
+    QCOMPARE(b.sheet().value(QStringLiteral("paper")), a.sheet().value(QStringLiteral("paper")));
+    QCOMPARE(b.sheet().value(QStringLiteral("widths")), a.sheet().value(QStringLiteral("widths")));
+    QCOMPARE(b.sheet().value(QStringLiteral("images")).toInt(), 1);
 }
 
 void TestWorkbookExport::placeholders_data()

@@ -847,6 +847,10 @@ bool exportWorkbook(const QString &templatePath, const DotNetDataSet &data, cons
         *error = QStringLiteral("složka %1 neexistuje").arg(target.absolutePath());
         return false;
     }
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(templatePath).canonicalFilePath()) {
+        *error = QStringLiteral("výstupní soubor %1 je sama šablona, která by se přepsala").arg(outPath);
+        return false;
+    }
     if (target.isDir()) {
         *error = QStringLiteral("%1 je složka, nikoli soubor").arg(target.absoluteFilePath());
         return false;

@@ -519,6 +519,7 @@ void TestWorkbookExport::failuresLeaveNoFile_data()
     QTest::newRow("section left open") << "open" << "není uzavřena značkou {{/mtTiskZasoby}}";
     QTest::newRow("wrong closing mark") << "crossed" << "neuzavírá otevřenou sekci";
     QTest::newRow("missing output folder") << "folder" << "neexistuje";
+    QTest::newRow("output over its template") << "self" << "je sama šablona";
 }
 
 void TestWorkbookExport::failuresLeaveNoFile()
@@ -553,11 +554,19 @@ void TestWorkbookExport::failuresLeaveNoFile()
                                     {QStringLiteral("A2"), QStringLiteral("{{#mtTiskZasoby}}")},
                                     {QStringLiteral("A3"), QStringLiteral("{{/mtTiskSklady}}")},
                                     {QStringLiteral("A4"), QStringLiteral("{{/mtTiskZasoby}}")}}));
+    } else if (kind == u"self") {
+        QVERIFY(QFile::copy(kTemplates + QStringLiteral("_CEN.xlsx"), tpl));
+        out = tpl;
     } else if (kind == u"folder") {
         QVERIFY(QFile::copy(kTemplates + QStringLiteral("_CEN.xlsx"), tpl));
         out = m_dir.filePath(QStringLiteral("no-such-folder/out.xlsx"));
     }
-    if (kind != u"folder") {
+    QByteArray before = previous;
+    if (kind == u"self") {
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    } else if (kind != u"folder") {
         QFile f(out);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(previous);
@@ -573,7 +582,7 @@ void TestWorkbookExport::failuresLeaveNoFile()
     } else {
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), previous);  // the earlier file untouched
+        QCOMPARE(f.readAll(), before);  // the earlier file untouched
     }
     // No temporary file left beside it.
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".*.xlsx.*")}, QDir::Files | QDir::Hidden), QStringList());

@@ -5,9 +5,11 @@
 // sheet); with a path an existing generated company is reused (generated there when missing).
 // The goals: opening with the first rows under 1 s, each keystroke and sort change under 100 ms.
 // Lists longer than 100 000 items read their IDs in the background: the times
-// "shown" are until the first rows are there, "found again" until the kept row is placed.
+// "shown" are until the first rows are there, "found again" until the kept row is placed and its
+// screenful read. Beside each, the same statements straight on the SQLite C API ("raw").
 
 #include "CompanyGenerator.h"
+#include "raw/RawSqlite.h"
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -16,10 +18,13 @@
 #include "pricelist/SheetsAndGroups.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using pricelist::ItemListModel;
@@ -29,6 +34,62 @@ namespace {
 QElapsedTimer g_timer;
 
 double ms() { return g_timer.nsecsElapsed() / 1e6; }
+
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+// The column as the list orders it.
+QByteArray sortExpression(const char *field)
+{
+    const QByteArray f(field);
+    const bool text = f != "PRCENABDPH" && f != "PRCENASDPH";
+    return text ? f + " COLLATE CZECH" : f;
+}
+
+// The same work on the C API: the first page of IDs, the kept row's value, the count of rows
+// before it along the index, and the screenful around it.
+double rawSortChange(sqlite3 *db, qint64 sheet, const char *field, qint64 kept)
+{
+    raw::Timer t;
+    const QByteArray e = sortExpression(field);
+    const QByteArray where = "FROM Zasoby WHERE Sklad = " + QByteArray::number(sheet);
+    const QByteArray order = " ORDER BY " + e + ", ID";
+    sqlite3_stmt *first = raw::prepare(db, QByteArray("SELECT ID " + where + order + " LIMIT 100").constData());
+    while (sqlite3_step(first) == SQLITE_ROW)
+        sqlite3_column_int64(first, 0);
+    sqlite3_finalize(first);
+    sqlite3_stmt *value = raw::prepare(db, QByteArray("SELECT " + QByteArray(field) + " " + where + " AND ID = ?1").constData());
+    sqlite3_bind_int64(value, 1, kept);
+    sqlite3_step(value);
+    sqlite3_stmt *count = raw::prepare(
+        db, QByteArray("SELECT (SELECT count(*) " + where + " AND " + field + " IS NULL) + (SELECT count(*) " + where + " AND "
+                       + e + " < ?1) + (SELECT count(*) " + where + " AND " + e + " = ?1 AND ID < ?2)")
+                .constData());
+    sqlite3_bind_value(count, 1, sqlite3_column_value(value, 0));
+    sqlite3_bind_int64(count, 2, kept);
+    sqlite3_step(count);
+    const qint64 row = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_finalize(value);
+    sqlite3_stmt *page = raw::prepare(
+        db, QByteArray("SELECT ID, Skupina, Chyba, Popis, Katalog, PrCenaBDPH, PrCenaSDPH, Zkratka, PLU, TextMJ, NakCena, "
+                       "SazbaDPH, BarCode, Dostupnost " + where + order + " LIMIT 100 OFFSET ?1").constData());
+    sqlite3_bind_int64(page, 1, row / 100 * 100);
+    while (sqlite3_step(page) == SQLITE_ROW)
+        sqlite3_column_text(page, 3);
+    sqlite3_finalize(page);
+    return t.milliseconds();
+}
+
+double rawReadAllIds(sqlite3 *db, qint64 sheet, const char *field)
+{
+    raw::Timer t;
+    sqlite3_stmt *ids = raw::prepare(db, QByteArray("SELECT ID FROM Zasoby WHERE Sklad = " + QByteArray::number(sheet)
+                                                    + " ORDER BY " + sortExpression(field) + ", ID").constData());
+    while (sqlite3_step(ids) == SQLITE_ROW)
+        sqlite3_column_int64(ids, 0);
+    sqlite3_finalize(ids);
+    return t.milliseconds();
+}
 
 // What the view asks when it shows a screenful from `row` on.
 void showRows(ItemListModel &m, int row)
@@ -112,10 +173,12 @@ int main(int argc, char **argv)
     }
     std::printf("keystroke, worst %.1f ms\n", worst);
 
-    // A sort change shows the list in the new order at once; the current item is found again
-    // when the IDs are read.
+    // A sort change shows the list in the new order at once; the current item is found again by
+    // counting along the index, while the IDs are read in the background.
+    sqlite3 *rawDb = raw::open(QFile::encodeName(path).constData(), "PRAGMA cache_size = -65536");
     worst = 0;
-    double worstKept = 0;
+    double worstKept = 0, worstRaw = 0;
+    QList<double> kept;
     for (const qint64 current : {m.idAt(0), middle, last}) {
         for (const char *field : {"KATALOG", "PRCENABDPH", "PRCENASDPH", "ZKRATKA", "PLU", "BARCODE", "POPIS"}) {
             g_timer.start();
@@ -124,13 +187,25 @@ int main(int argc, char **argv)
             const double shown = ms();
             const int row = m.rowOf(current);
             showRows(m, qMax(0, row));
+            const double found = ms();
+            const double rawMs = rawSortChange(rawDb, sheet, field, current);
             worst = qMax(worst, shown);
-            worstKept = qMax(worstKept, ms());
-            std::printf("sort by %-10s: shown %6.1f ms; item %7lld found again at row %7d, %6.1f ms\n", field, shown,
-                        current, row, ms());
+            worstKept = qMax(worstKept, found);
+            worstRaw = qMax(worstRaw, rawMs);
+            kept << found;
+            std::printf("sort by %-10s: shown %6.1f ms; item %7lld found again at row %7d: kvindal %6.1f ms | raw "
+                        "SQLite %6.1f ms; reader threads %d, process threads %d\n",
+                        field, shown, current, row, found, rawMs, m.readerThreads(), threadCount());
         }
     }
-    std::printf("sort change, worst %.1f ms shown, %.1f ms with the current item found again\n", worst, worstKept);
+    std::sort(kept.begin(), kept.end());
+    std::printf("sort change, worst %.1f ms shown, with the current item found again median %.1f ms, worst %.1f ms "
+                "(raw SQLite worst %.1f ms); superseded reads interrupted: %d\n",
+                worst, kept.value(kept.size() / 2), worstKept, worstRaw, m.interruptedReads());
+    std::printf("reading every ID of the sheet in description order (the background reader's work): raw SQLite %.1f ms\n",
+                rawReadAllIds(rawDb, sheet, "POPIS"));
+    m.waitUntilComplete();
+    raw::close(rawDb);
 
     worst = 0;
     for (const int row : {m.rowCount() / 4, m.rowCount() / 2, m.rowCount() - 40, 10}) {
@@ -139,5 +214,6 @@ int main(int argc, char **argv)
         worst = qMax(worst, ms());
     }
     std::printf("jump to a far row, worst %.1f ms\n", worst);
+    raw::printMemory("price-list window");
     return 0;
 }

@@ -5,9 +5,16 @@
 #include <QColor>
 #include <QFont>
 #include <QLocale>
+#include <QDateTime>
+#include <QFile>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
+#include "core/db/czech/CzechText.h"
+
 #include <atomic>
+#include <mutex>
 
 namespace pricelist {
 
@@ -92,6 +99,18 @@ struct ItemListModel::Reading
     bool ok = false;
     bool taken = false;
     std::atomic<bool> done{false};
+    std::atomic<bool> cancelled{false};
+    // The reader's connection while it is open, so that another thread can interrupt it.
+    std::mutex mutex;
+    sqlite3 *handle = nullptr;
+
+    void cancel()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        cancelled = true;
+        if (handle)
+            sqlite3_interrupt(handle);
+    }
 };
 
 struct ItemListModel::Reader
@@ -100,12 +119,62 @@ struct ItemListModel::Reader
     std::shared_ptr<Reading> reading;
 };
 
+namespace {
+
+bool bindParameters(sqlite3_stmt *stmt, const QVariantMap &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const int index = sqlite3_bind_parameter_index(stmt, (QLatin1Char(':') + it.key()).toUtf8().constData());
+        if (index == 0)
+            continue;
+        const QVariant &v = it.value();
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, v.toDouble());
+            break;
+        case QMetaType::QDateTime:  // as Qt's driver stores them
+            rc = sqlite3_bind_text(stmt, index, v.toDateTime().toString(Qt::ISODateWithMs).toUtf8().constData(), -1,
+                                   SQLITE_TRANSIENT);
+            break;
+        default:
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(stmt, index);
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ItemListModel::ItemListModel(Database &db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
 
-ItemListModel::~ItemListModel()
+ItemListModel::~ItemListModel() { stopReader(); }
+
+void ItemListModel::stopReader()
 {
-    for (Reader &r : m_readers)
-        r.thread.join();
+    if (!m_reader)
+        return;
+    if (!m_reader->reading->done) {
+        m_reader->reading->cancel();
+        ++m_interrupted;
+    }
+    m_reader->thread.join();
+    m_reader.reset();
 }
 
 const QStringList &ItemListModel::fields()
@@ -148,6 +217,7 @@ void ItemListModel::load(const Scope &scope, const QString &sortField) { load(sc
 
 void ItemListModel::load(const Scope &scope, const QString &sortField, int knownCount)
 {
+    stopReader();  // the list it reads is no longer wanted
     beginResetModel();
     m_scope = scope;
     m_sort = sortField;
@@ -182,40 +252,53 @@ void ItemListModel::load(const Scope &scope, const QString &sortField, int known
 
 void ItemListModel::readInBackground()
 {
-    // Readers that have finished are let go.
-    for (auto it = m_readers.begin(); it != m_readers.end();) {
-        if (it->reading->done) {
-            it->thread.join();
-            it = m_readers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    stopReader();
     m_complete = false;
     auto reading = std::make_shared<Reading>();
     reading->sql = QStringLiteral("SELECT ID FROM Zasoby WHERE %1 ORDER BY %2").arg(where(), orderBy());
     reading->params = params();
     m_reading = reading;
-    auto connection = std::make_unique<Database>(QStringLiteral("itemlist"));
-    const QString path = m_db.path();
-    std::thread thread([this, reading, path, db = std::move(connection)]() mutable {
-        if (db->open(path)) {
-            QSqlQuery q = db->query(reading->sql, reading->params);
-            reading->ok = q.isActive();
-            while (q.next())
-                reading->ids.append(q.value(0).toLongLong());
+    const QByteArray path = QFile::encodeName(m_db.path());
+    std::thread thread([this, reading, path] {
+        // The C API straight: no Qt SQL connection to set up, IDs taken as integers.
+        sqlite3 *db = nullptr;
+        if (!reading->cancelled && sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && czech::registerOn(db) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 60000);
+            {
+                // From here cancel() interrupts the statement; until the step runs it sees the flag.
+                std::lock_guard<std::mutex> lock(reading->mutex);
+                reading->handle = db;
+            }
+            sqlite3_stmt *stmt = nullptr;
+            const QByteArray sql = reading->sql.toUtf8();
+            if (!reading->cancelled && sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK
+                && bindParameters(stmt, reading->params)) {
+                int rc = SQLITE_OK;
+                while (!reading->cancelled && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+                    reading->ids.append(sqlite3_column_int64(stmt, 0));
+                reading->ok = !reading->cancelled && rc == SQLITE_DONE;
+            }
+            sqlite3_finalize(stmt);
+            std::lock_guard<std::mutex> lock(reading->mutex);
+            reading->handle = nullptr;
         }
-        db.reset();  // the connection closes in the thread that opened it
+        sqlite3_close_v2(db);
         reading->done = true;
-        QMetaObject::invokeMethod(this, [this, reading] { take(reading); }, Qt::QueuedConnection);
+        if (!reading->cancelled)
+            QMetaObject::invokeMethod(this, [this, reading] { take(reading); }, Qt::QueuedConnection);
     });
-    m_readers.push_back({std::move(thread), reading});
+    m_reader = std::make_unique<Reader>(Reader{std::move(thread), reading});
 }
 
 void ItemListModel::take(std::shared_ptr<Reading> reading)
 {
-    if (!reading || reading != m_reading || reading->taken)
+    if (!reading || reading != m_reading || reading->taken || !reading->done)
         return;
+    if (m_reader && m_reader->reading == reading) {
+        m_reader->thread.join();  // it has finished: only the thread is let go
+        m_reader.reset();
+    }
     reading->taken = true;
     m_reading.reset();
     QList<qint64> ids = reading->ids;
@@ -244,9 +327,10 @@ void ItemListModel::waitUntilComplete()
 {
     if (m_complete)
         return;
-    for (Reader &r : m_readers)
-        r.thread.join();
-    m_readers.clear();
+    if (m_reader) {
+        m_reader->thread.join();
+        m_reader.reset();
+    }
     take(m_reading);
 }
 
@@ -394,9 +478,42 @@ int ItemListModel::rowOf(qint64 id)
             for (int i = 0; i < it->size(); ++i)
                 if (it->at(i).id == id)
                     return it.key() * kPageSize + i;
-        waitUntilComplete();
+        return countedRowOf(id);
     }
     return int(m_ids.indexOf(id));
+}
+
+// Rows before the item in ORDER BY <sort>, ID: those whose value sorts first (NULL before any
+// value), then those of an equal value with a smaller ID. Each count runs along the list's index.
+int ItemListModel::countedRowOf(qint64 id)
+{
+    QVariantMap p = params();
+    p.insert(QStringLiteral("Kept"), id);
+    const QString from = QStringLiteral("FROM Zasoby WHERE ") + where();
+    if (m_sortColumn < 0) {
+        QSqlQuery q = m_db.query(QStringLiteral("SELECT (SELECT count(*) %1 AND ID = :Kept), (SELECT count(*) %1 AND ID < :Kept)")
+                                     .arg(from),
+                                 p);
+        return q.next() && q.value(0).toInt() == 1 ? q.value(1).toInt() : -1;
+    }
+    const QString field = itemFields()[m_sortColumn].name;
+    QSqlQuery kept = m_db.query(QStringLiteral("SELECT %1 %2 AND ID = :Kept").arg(field, from), p);
+    if (!kept.next())
+        return -1;  // not in this list
+    const QVariant value = kept.value(0);
+    kept.finish();
+    QString sql;
+    if (value.isNull()) {
+        sql = QStringLiteral("SELECT count(*) %1 AND %2 IS NULL AND ID < :Kept").arg(from, field);
+    } else {
+        const QString e = sortExpression(m_sortColumn);
+        sql = QStringLiteral("SELECT (SELECT count(*) %1 AND %2 IS NULL) + (SELECT count(*) %1 AND %3 < :Value) + "
+                             "(SELECT count(*) %1 AND %3 = :Value AND ID < :Kept)")
+                  .arg(from, field, e);
+        p.insert(QStringLiteral("Value"), value);
+    }
+    QSqlQuery q = m_db.query(sql, p);
+    return q.next() ? q.value(0).toInt() : -1;
 }
 
 int ItemListModel::findPrefix(const QString &text)

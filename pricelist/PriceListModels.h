@@ -6,8 +6,10 @@
 // and reads the rows of the pages the view shows. A row's place, the marks in list order and the
 // type-to-search answer come from that ID list; the search itself seeks through the index.
 // A long list is counted and its first page shown at once while its IDs are read on a
-// connection of their own in the background (loaded() follows); what needs them before then
-// waits for them.
+// connection of their own in the background (loaded() follows). A new order or scope interrupts
+// the read it makes useless at once, so at most one reader runs and none outlives the model.
+// Before the IDs are there, a row's place is counted through the index and pages are read in
+// the list's order; what needs every ID (marks in order, mark all) waits for them.
 
 #include "pricelist/ItemFilter.h"
 
@@ -18,7 +20,6 @@
 
 #include <memory>
 #include <thread>
-#include <vector>
 
 class Database;
 
@@ -80,6 +81,10 @@ public:
     // Whether the IDs of the whole list are known; waits for them.
     bool isComplete() const { return m_complete; }
     void waitUntilComplete();
+    // Background readers alive now (0 or 1) and the reads interrupted because a newer one
+    // replaced them, for tests.
+    int readerThreads() const { return m_reader ? 1 : 0; }
+    int interruptedReads() const { return m_interrupted; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -124,6 +129,10 @@ private:
     void fetchPage(int page) const;
     void readInBackground();
     void take(std::shared_ptr<Reading> reading);
+    // Interrupts the background read, if any, and waits for its thread to end.
+    void stopReader();
+    // The place of an item counted through the index: rows before it in the list's order.
+    int countedRowOf(qint64 id);
 
     Database &m_db;
     Scope m_scope;
@@ -136,7 +145,8 @@ private:
     mutable QHash<int, QList<Row>> m_pages;
     RowMarks m_marks;
     std::shared_ptr<Reading> m_reading;  // the background read of the current list
-    std::vector<Reader> m_readers;
+    std::unique_ptr<Reader> m_reader;
+    int m_interrupted = 0;
 };
 
 class GroupListModel : public QAbstractTableModel

@@ -188,10 +188,20 @@ bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompte
     return true;
 }
 
+const QStringList &retiredIndexes()
+{
+    // Each index slows every write of its table; these were dropped from the template because
+    // nothing reads through them (docs/database.md gives the measurements).
+    static const QStringList names = {QStringLiteral("Zasoby_PrCenaBDPH"), QStringLiteral("Zasoby_PrCenaSDPH"),
+                                      QStringLiteral("Zasoby_CenSkupina")};
+    return names;
+}
+
 void ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &progress)
 {
     const QString list = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
     QStringList missing;
+    QStringList retired;
     {
         Database templ(QStringLiteral("template"));
         if (!templ.open(templatePath))
@@ -204,10 +214,15 @@ void ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &
         while (wanted.next())
             if (!present.contains(wanted.value(0).toString().toUpper()))
                 missing << wanted.value(1).toString();
+        for (const QString &name : retiredIndexes())
+            if (present.contains(name.toUpper()))
+                retired << name;
     }
-    if (missing.isEmpty())
+    if (missing.isEmpty() && retired.isEmpty())
         return;
     ProgressScope working(progress, QStringLiteral("Probíhá převod databáze\nprosím čekejte..."));
     for (const QString &sql : missing)
         db.exec(sql, {}, {}, false);
+    for (const QString &name : retired)  // names from the fixed list above
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name, {}, {}, false);
 }

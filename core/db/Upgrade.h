@@ -36,9 +36,12 @@ QSet<QString> columnCatalogue(Database &db);
 // written only when every step has run (all steps are one transaction).
 bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompter, Progress &progress);
 
-// Creates the indexes of the program's template that the database lacks (databases made by
-// earlier builds). Indexes only speed things up: one that cannot be made is left out.
+// Creates the indexes of the program's template that the database lacks and drops the retired
+// ones it still has (databases made by earlier builds). Indexes only speed things up: one that
+// cannot be made or dropped is left as it is.
 void ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &progress);
+// Indexes earlier builds made and this one drops.
+const QStringList &retiredIndexes();
 
 // The warning shown for a database newer than the program.
 QString newerDatabaseText(const QString &companyName, int dbVersion);

@@ -390,13 +390,12 @@ void PriceListWindow::setCurrentItemRow(int row)
 
 void PriceListWindow::positionItem(qint64 id)
 {
-    if (!m_itemModel->isComplete()) {
-        setCurrentItemRow(0);
-        m_pendingItem = id;
-        return;
-    }
+    // Before a long list's IDs are in, its row is counted along the index; should the list
+    // change meanwhile, the row is placed again when they are in.
     const int row = m_itemModel->rowOf(id);
     setCurrentItemRow(row < 0 ? 0 : row);
+    if (!m_itemModel->isComplete())
+        m_pendingItem = id;
 }
 
 void PriceListWindow::setCurrentGroupRow(int row)

@@ -2,6 +2,7 @@
 #include "app/startup/Startup.h"
 #include "core/DateFormat.h"
 #include "core/companies/CompanyList.h"
+#include "core/db/Upgrade.h"
 #include "core/Session.h"
 #include "core/fs/FileLock.h"
 #include "core/ini/IniFile.h"
@@ -305,10 +306,15 @@ void TestStartup::missingIndexesAreMadeOnOpening()
         Database old("old");
         QVERIFY(old.open(m_folders->installTemplate("0001.res", "FIRMA1.MDB")));
         QVERIFY(old.exec("DROP INDEX " + index));
+        // Indexes of earlier builds that this one no longer keeps.
+        QVERIFY(old.exec("CREATE INDEX Zasoby_PrCenaBDPH ON Zasoby (PrCenaBDPH)"));
+        QVERIFY(old.exec("CREATE INDEX Zasoby_CenSkupina ON Zasoby (CenSkupina)"));
     }
     QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->texts().join('|')));
     QCOMPARE(session().company.scalar("SELECT count(*) FROM sqlite_master WHERE name = :Name", {{"Name", index}}).toInt(),
              1);
+    for (const QString &name : retiredIndexes())
+        QCOMPARE(session().company.scalar("SELECT count(*) FROM sqlite_master WHERE name = :N", {{"N", name}}).toInt(), 0);
 }
 
 void TestStartup::datePattern_data()

@@ -22,6 +22,9 @@ private slots:
     void czechOrderAndSearch();
     void marksInListOrder();
     void longListReadInBackground();
+    void rowCountedBeforeTheIdsAreRead_data();
+    void rowCountedBeforeTheIdsAreRead();
+    void supersededReadersEndAndNoneOutlivesTheList();
     void deletingMarkedItemsWithOneLocked_data();
     void deletingMarkedItemsWithOneLocked();
     void movingAndCopyingItems_data();
@@ -238,10 +241,77 @@ void TestItemList::longListReadInBackground()
     f->session.company.exec("DELETE FROM Zasoby WHERE ID = :ID", {{"ID", ids[149]}});
     m.setSortField("");
     QCOMPARE(m.rowCount(), 150);
-    QCOMPARE(m.rowOf(ids[140]), 140);
+    QCOMPARE(m.rowOf(ids[140]), 140);  // counted, without waiting for the IDs
+    QVERIFY(m.isComplete() || loaded.wait(10000));
     QCOMPARE(m.rowCount(), 149);
     m.toggleMark(0);
     QCOMPARE(m.markedInListOrder(), QList<qint64>{ids[0]});
+}
+
+namespace {
+
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+} // namespace
+
+// Before the background read is in, a row's place is counted through the index: it must be the
+// place the complete list gives, also with empty values, equal values and Czech order.
+void TestItemList::rowCountedBeforeTheIdsAreRead_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("description, Czech order") << "POPIS";
+    QTest::newRow("catalogue, empty values") << "KATALOG";
+    QTest::newRow("price, equal values") << "PRCENABDPH";
+    QTest::newRow("no order: by ID") << "";
+}
+
+void TestItemList::rowCountedBeforeTheIdsAreRead()
+{
+    QFETCH(QString, field);
+    const QStringList words = {"chata", "Cukr", "čaj", "hrad", "Hrad", "dáma", "dama", "Žába", "zub", "řeka", "rys"};
+    Transaction t(f->session.company);
+    QList<qint64> ids;
+    for (int i = 0; i < 400; ++i)
+        ids << item({{"Popis", QString("%1 %2").arg(words[i % words.size()]).arg(i % 7)},
+                     {"Katalog", i % 3 == 0 ? QVariant() : QVariant(words[(i * 7) % words.size()])},
+                     {"PrCenaBDPH", double(i % 13)}});
+    QVERIFY(t.commit());
+    ItemListModel m(f->session.company);
+    m.setBackgroundFrom(100);
+    m.load({m_sheet, 0, {}}, field);
+    QList<int> counted;
+    for (int i = 0; i < ids.size(); i += 7)
+        counted << m.rowOf(ids[i]);
+    m.waitUntilComplete();
+    for (int i = 0, n = 0; i < ids.size(); i += 7, ++n)
+        QCOMPARE(counted[n], m.rowOf(ids[i]));
+    QCOMPARE(m.rowOf(999999), -1);
+}
+
+// Sort changes in quick succession: each interrupts the read the previous one started, so at
+// most one reader thread lives, and none is left once the list is gone.
+void TestItemList::supersededReadersEndAndNoneOutlivesTheList()
+{
+    Transaction t(f->session.company);
+    for (int i = 0; i < 3000; ++i)
+        QVERIFY(item({{"Popis", QString("Položka %1").arg(i)}, {"Katalog", QString::number(i % 97)}}));
+    QVERIFY(t.commit());
+    const int before = threadCount();
+    {
+        ItemListModel m(f->session.company);
+        m.setBackgroundFrom(100);
+        m.load({m_sheet, 0, {}}, "POPIS");
+        for (int round = 0; round < 10; ++round)
+            for (const char *field : {"KATALOG", "PRCENABDPH", "ZKRATKA", "POPIS"}) {
+                m.setSortField(field);
+                QVERIFY(m.readerThreads() <= 1);
+                QVERIFY(threadCount() <= before + 1);
+            }
+        QVERIFY(m.interruptedReads() > 0);
+        QVERIFY(!m.isComplete());
+        QCOMPARE(m.rowCount(), 3000);
+    }
+    QCOMPARE(threadCount(), before);
 }
 
 void TestItemList::deletingMarkedItemsWithOneLocked_data()

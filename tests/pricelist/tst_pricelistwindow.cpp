@@ -7,7 +7,9 @@
 #include "pricelist/ui/PriceListWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,6 +39,7 @@ private slots:
     void itemCardTypedPrices();
     void itemCardLeaveWithoutSaving_data();
     void itemCardLeaveWithoutSaving();
+    void sortChangesKeepTheRowAndLeaveNoReaderBehind();
 
 private:
     qint64 item(qint64 sheet, qint64 group, const QString &popis, bool chyba = false);
@@ -363,4 +366,42 @@ void TestPriceListWindow::itemCardLeaveWithoutSaving()
 }
 
 QTEST_MAIN(TestPriceListWindow)
+
+// Sort changes in quick succession on a list long enough to be read in the background: the
+// current item stays current, each change interrupts the reader of the one before, and closing
+// the window leaves no thread behind.
+void TestPriceListWindow::sortChangesKeepTheRowAndLeaveNoReaderBehind()
+{
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    {
+        Transaction t(f->session.company);
+        for (int i = 0; i < 600; ++i)
+            QVERIFY(item(m_sheet1, m_g1, QString("Položka %1").arg((i * 37) % 600, 3, 10, QChar('0'))));
+        QVERIFY(t.commit());
+    }
+    const qsizetype before = threads();
+    int interrupted = 0;
+    {
+        PriceListWindow w(f->session, PriceListWindow::Mode::Manage);
+        w.itemModel()->setBackgroundFrom(50);
+        QVERIFY(w.load());
+        w.show();
+        setCurrentGroup(w, m_g1);
+        QCOMPARE(w.itemModel()->rowCount(), 604);
+        setCurrent(w, m_items[2]);  // "C", beyond the first page in most orders
+        QHeaderView *header = w.itemView()->horizontalHeader();
+        const QStringList fields = ItemListModel::fields();
+        for (int round = 0; round < 5; ++round)
+            for (const QString &field : {"Katalog", "PrCenaBDPH", "Zkratka", "Popis"}) {
+                emit header->sectionClicked(int(fields.indexOf(field)));
+                QCOMPARE(current(w), m_items[2]);
+                QVERIFY(w.itemModel()->readerThreads() <= 1);
+                QVERIFY(threads() <= before + 1);
+            }
+        interrupted = w.itemModel()->interruptedReads();
+    }
+    QVERIFY(interrupted > 0);
+    QCOMPARE(threads(), before);
+}
+
 #include "tst_pricelistwindow.moc"

@@ -282,7 +282,9 @@ CREATE TABLE Zasoby (
 );
 CREATE UNIQUE INDEX Zasoby_RepID ON Zasoby (RepID);
 -- Lists load one group or one whole sheet; imports match by the key columns; repricing finds
--- its marked rows by Chyba and Znacka.
+-- its marked rows by Chyba and Znacka. No index on a price alone or on CenSkupina: prices sort
+-- within a sheet or group through the indexes below, price groups are matched through CZFOLD(),
+-- and every index costs each write of an item (see docs/database.md).
 CREATE INDEX Zasoby_Skupina ON Zasoby (Skupina);
 CREATE INDEX Zasoby_Sklad ON Zasoby (Sklad);
 CREATE INDEX Zasoby_Popis ON Zasoby (Popis);
@@ -290,9 +292,6 @@ CREATE INDEX Zasoby_Katalog ON Zasoby (Katalog);
 CREATE INDEX Zasoby_Zkratka ON Zasoby (Zkratka);
 CREATE INDEX Zasoby_PLU ON Zasoby (PLU);
 CREATE INDEX Zasoby_BarCode ON Zasoby (BarCode);
-CREATE INDEX Zasoby_PrCenaBDPH ON Zasoby (PrCenaBDPH);
-CREATE INDEX Zasoby_PrCenaSDPH ON Zasoby (PrCenaSDPH);
-CREATE INDEX Zasoby_CenSkupina ON Zasoby (CenSkupina);
 CREATE INDEX Zasoby_Chyba ON Zasoby (Chyba, Znacka);
 -- The price-list window shows a group or a whole sheet in the order of a sortable column and
 -- pages through it; text in Czech order. These indexes name the program's collation CZECH: a

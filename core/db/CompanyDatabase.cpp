@@ -112,7 +112,12 @@ bool openCompanyDatabase(Session &s, const QString &name)
         s.company.close();
         return false;
     }
-    ensureTemplateIndexes(s.company, Paths::findNoCase(s.programFolder, QStringLiteral("Res/0001.res")), s.progress);
+    if (!ensureTemplateIndexes(s.company, Paths::findNoCase(s.programFolder, QStringLiteral("Res/0001.res")),
+                               s.progress)) {
+        s.progress.hide();
+        s.prompter.error(openFailureText(path, DatabaseKind::Company));
+        return false;
+    }
     s.progress.show(QStringLiteral("Inicializace databáze\nprosím čekejte..."));
     ensureFirstSheet(s);
     s.companyName = name;

@@ -197,7 +197,7 @@ const QStringList &retiredIndexes()
     return names;
 }
 
-void ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &progress)
+bool ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &progress)
 {
     const QString list = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
     QStringList missing;
@@ -205,7 +205,7 @@ void ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &
     {
         Database templ(QStringLiteral("template"));
         if (!templ.open(templatePath))
-            return;
+            return true;
         QSet<QString> present;
         QSqlQuery have = db.query(list);
         while (have.next())
@@ -219,10 +219,24 @@ void ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &
                 retired << name;
     }
     if (missing.isEmpty() && retired.isEmpty())
-        return;
+        return true;
+    // Making or dropping an index changes the structure and holds the write lock for as long as it
+    // takes (seconds on a large price list): like an upgrade it waits until this station has the
+    // database to itself. Until then the database works as it is, only some lists are slower.
+    if (otherStationsPresent(db))
+        return db.isOpen();
+    if (!db.isOpen())
+        return false;
     ProgressScope working(progress, QStringLiteral("Probíhá převod databáze\nprosím čekejte..."));
+    // One transaction: a file that cannot be written (read-only, or someone arrived meanwhile and
+    // the wait ran out) stays exactly as it was. A single index that cannot be made is left out.
+    Transaction tx(db);
+    if (!tx.ok())
+        return true;
     for (const QString &sql : missing)
         db.exec(sql, {}, {}, false);
     for (const QString &name : retired)  // names from the fixed list above
         db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name, {}, {}, false);
+    tx.commit();
+    return true;
 }

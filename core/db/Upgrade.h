@@ -38,8 +38,10 @@ bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompte
 
 // Creates the indexes of the program's template that the database lacks and drops the retired
 // ones it still has (databases made by earlier builds). Indexes only speed things up: one that
-// cannot be made or dropped is left as it is.
-void ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &progress);
+// cannot be made or dropped is left as it is, and nothing changes while another station has the
+// database open (tried again at the next opening). False only when the connection, closed for
+// the other-stations test, could not be opened again.
+bool ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &progress);
 // Indexes earlier builds made and this one drops.
 const QStringList &retiredIndexes();
 

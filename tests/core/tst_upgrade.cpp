@@ -17,6 +17,8 @@ private slots:
     void newerDatabaseIsRefused();
     void secondStationBlocksUpgrade();
     void currentDatabaseIsLeftAlone();
+    void indexesChangeOnlyWhenAlone_data();
+    void indexesChangeOnlyWhenAlone();
 
 private:
     QString oldCompany();
@@ -164,6 +166,48 @@ void TestUpgrade::currentDatabaseIsLeftAlone()
     QVERIFY(executed.isEmpty());
     QVERIFY(m_progress.shown.isEmpty());
     QVERIFY(m_prompter.messages.isEmpty());
+}
+
+void TestUpgrade::indexesChangeOnlyWhenAlone_data()
+{
+    QTest::addColumn<bool>("otherStation");
+    QTest::newRow("alone: made and dropped") << false;
+    QTest::newRow("another station: left for later") << true;
+}
+
+// Older databases lack indexes of the template and carry retired ones; making and dropping them
+// is a structure change, so it waits (silently: the database works without) until no other
+// station has the file open, and then runs in one go.
+void TestUpgrade::indexesChangeOnlyWhenAlone()
+{
+    QFETCH(bool, otherStation);
+    const QString path = m_folders->installTemplate("0001.res", "FIRMA.MDB");
+    Database db("company");
+    QVERIFY(db.open(path));
+    run(db, {"DROP INDEX Zasoby_SkladPopis", "CREATE INDEX Zasoby_PrCenaSDPH ON Zasoby (PrCenaSDPH)",
+             "CREATE INDEX Zasoby_CenSkupina ON Zasoby (CenSkupina)"});
+    Database station2("other");
+    if (otherStation)
+        QVERIFY(station2.open(path));
+    const QString templ = TestFolders::buildTemplate("0001.res");
+    QVERIFY(ensureTemplateIndexes(db, templ, m_progress));
+    QVERIFY(db.isOpen());
+    QVERIFY(m_prompter.messages.isEmpty());
+    auto has = [&](const QString &name) {
+        return db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = :N", {{"N", name}}).toInt() == 1;
+    };
+    QCOMPARE(has("Zasoby_SkladPopis"), !otherStation);
+    QCOMPARE(has("Zasoby_PrCenaSDPH"), otherStation);
+    QCOMPARE(has("Zasoby_CenSkupina"), otherStation);
+    QCOMPARE(m_progress.shown.isEmpty(), otherStation);
+
+    // The next opening with the database to itself catches up.
+    station2.close();
+    QVERIFY(ensureTemplateIndexes(db, templ, m_progress));
+    QVERIFY(has("Zasoby_SkladPopis"));
+    for (const QString &name : retiredIndexes())
+        QVERIFY2(!has(name), qPrintable(name));
+    QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

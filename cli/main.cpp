@@ -22,6 +22,7 @@
 #include "cli/CliSupport.h"
 #include "cli/PriceListExport.h"
 #include "cli/PriceListReprice.h"
+#include "cli/ImportCommands.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
@@ -223,6 +224,8 @@ int main(int argc, char *argv[])
         return cli::priceListExport(app.arguments());
     if (cli::isBackupCommand(app.arguments().mid(1)))
         return cli::runBackupCommand(app.arguments().mid(1));
+    if (cli::isImportCommand(app.arguments()))
+        return cli::runImportCommand(app.arguments());
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, company list, company add, pricelist stats, offer pdf"));
     parser.addHelpOption();
@@ -237,7 +240,7 @@ int main(int argc, char *argv[])
     parser.addOption(programFolder);
     parser.addOption(dataFolder);
     parser.addOption(company);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf>"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf> | import run --definition ID|NÁZEV"));
     parser.process(app);
 
     ConsolePrompter prompter;

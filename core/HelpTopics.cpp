@@ -60,6 +60,11 @@ const QList<std::pair<QString, QString>> &topics()
         {QStringLiteral("AddressCard"), QStringLiteral("pgAdresarKarta.htm")},
         {QStringLiteral("ContactDialog"), QStringLiteral("pgAdresarKarta.htm")},
         {QStringLiteral("AresComparisonDialog"), QStringLiteral("pgAdresarKarta.htm")},
+        // Import
+        {QStringLiteral("ImportWizard"), QStringLiteral("pgImport.htm")},
+        {QStringLiteral("DefinitionCard"), QStringLiteral("pgImport.htm")},
+        {QStringLiteral("MemoEditorDialog"), QStringLiteral("pgImport.htm")},
+        {QStringLiteral("SourceTableDialog"), QStringLiteral("pgImport.htm")},
         // Output
         {QStringLiteral("TfrmTisk"), QStringLiteral("pgTisk.htm")},
         {QStringLiteral("PrintDialog"), QStringLiteral("pgTisk.htm")},

@@ -3,6 +3,7 @@
 
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/fs/Paths.h"
 #include "core/locks/RecordLock.h"
 #include "core/users/Rights.h"
 
@@ -71,8 +72,18 @@ bool mayRunDefinition(Session &s, const Definition &d)
     return true;
 }
 
-RunResult runImport(Session &s, const Definition &d, Protocol &protocol, const RunOptions &options)
+QString sourceFilePath(const Session &s, const QString &fileName)
 {
+    const QString f = fileName.trimmed();
+    if (f.isEmpty() || QFileInfo(f).isAbsolute() || s.programFolder.isEmpty())
+        return f;
+    return Paths::findNoCase(s.programFolder, f);
+}
+
+RunResult runImport(Session &s, const Definition &d, Protocol &protocol, const RunOptions &given)
+{
+    RunOptions options = given;
+    options.fileName = sourceFilePath(s, options.fileName.isEmpty() ? d.dbFileName : options.fileName);
     if (d.typOperace == kPriceListImport)
         return detail::runPriceList(s, d, protocol, options);
     if (d.typOperace == kAddressImport)
@@ -82,6 +93,72 @@ RunResult runImport(Session &s, const Definition &d, Protocol &protocol, const R
     protocol.add(QStringLiteral("!CHYBA - tento druh importu (%1) zde nelze spustit").arg(operationText(d.typOperace)),
                  Protocol::Style::Red);
     return r;
+}
+
+namespace {
+
+std::unique_ptr<SourceReader> readerFor(const QString &code)
+{
+    static const QList<std::pair<QString, SourceKind>> kinds = {
+        {QStringLiteral("MDB"), SourceKind::Access}, {QStringLiteral("XLS"), SourceKind::Xls},
+        {QStringLiteral("DBF"), SourceKind::Dbf},    {QStringLiteral("CSV"), SourceKind::Text},
+        {QStringLiteral("XLSX"), SourceKind::Xlsx},  {QStringLiteral("ODS"), SourceKind::Ods},
+    };
+    for (const auto &[c, k] : kinds)
+        if (c.compare(code.trimmed(), Qt::CaseInsensitive) == 0)
+            return makeReader(k);
+    return nullptr;
+}
+
+} // namespace
+
+QString structureErrorText(const QString &error)
+{
+    return QStringLiteral("Při zjišťování struktury databáze došlo k následující chybě:\n\n") + error +
+           QStringLiteral("\n\nPoznámka: zkontrolujte, zda nemáte soubor otevřený v nějaké jiné aplikaci (např. MS Excel, apod.).");
+}
+
+bool listSourceTables(const QString &code, const QString &file, QStringList *tables, QString *message)
+{
+    if (file.trimmed().isEmpty()) {
+        *message = kNoSourceFileText;
+        return false;
+    }
+    std::unique_ptr<SourceReader> reader = readerFor(code);
+    QString error;
+    if (!reader || !reader->open(file, &error)) {
+        *message = kSourceNotOpenedText;
+        return false;
+    }
+    *tables = reader->tables();
+    return true;
+}
+
+bool listSourceColumns(const QString &code, const QString &file, const QString &table, QStringList *columns,
+                       QString *message)
+{
+    std::unique_ptr<SourceReader> reader = readerFor(code);
+    QString error;
+    if (!reader) {
+        *message = structureErrorText(QStringLiteral("neznámý druh zdroje ") + code);
+        return false;
+    }
+    if (!QFileInfo(file).isFile()) {
+        *message = structureErrorText(QStringLiteral("soubor ") + QDir::toNativeSeparators(file) + QStringLiteral(" neexistuje"));
+        return false;
+    }
+    if (!reader->open(file, &error)) {
+        *message = structureErrorText(error);
+        return false;
+    }
+    const int kind = sourceKindIndex(code);
+    const QString name = kind >= 0 && sourceKinds()[kind].hasTables ? table : reader->tables().value(0);
+    if (!reader->selectTable(name, &error)) {
+        *message = structureErrorText(error);
+        return false;
+    }
+    *columns = reader->columns();
+    return true;
 }
 
 namespace detail {
@@ -121,23 +198,6 @@ void writeTotals(Protocol &p, const RunResult &r, bool priceList)
 
 // -- Source ------------------------------------------------------------------------------------
 
-namespace {
-
-std::optional<SourceKind> readerKind(const QString &code)
-{
-    static const QList<std::pair<QString, SourceKind>> kinds = {
-        {QStringLiteral("MDB"), SourceKind::Access}, {QStringLiteral("XLS"), SourceKind::Xls},
-        {QStringLiteral("DBF"), SourceKind::Dbf},    {QStringLiteral("CSV"), SourceKind::Text},
-        {QStringLiteral("XLSX"), SourceKind::Xlsx},  {QStringLiteral("ODS"), SourceKind::Ods},
-    };
-    for (const auto &[c, k] : kinds)
-        if (c.compare(code.trimmed(), Qt::CaseInsensitive) == 0)
-            return k;
-    return std::nullopt;
-}
-
-} // namespace
-
 int Source::column(const QString &name) const
 {
     const int exact = int(columns.indexOf(name));
@@ -161,8 +221,7 @@ bool openSource(const Definition &d, const QString &file, Protocol &p, Source &s
     }
     p.add(QStringLiteral("• otevření databáze..."));
     p.add(QStringLiteral("• [prosím čekejte]"));
-    const std::optional<SourceKind> kind = readerKind(d.dbSource);
-    source.reader = kind ? makeReader(*kind) : nullptr;
+    source.reader = readerFor(d.dbSource);
     QString error;
     if (!source.reader || !source.reader->open(file, &error)) {
         p.removeLast();

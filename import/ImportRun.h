@@ -81,9 +81,24 @@ struct RunResult
 // Adresar_AR for the address book) 0 or 1. The refusal is shown.
 bool mayRunDefinition(Session &s, const Definition &d);
 
+// The source file of a run: a relative name (the demonstration's sample file) is taken from the
+// program folder, never from the folder the program was started in.
+QString sourceFilePath(const Session &s, const QString &fileName);
+
 // Runs a price-list or address-book definition. The interruption request is the session's
 // Progress cancel flag ("Přerušit"); the questions go through the session's prompter.
 RunResult runImport(Session &s, const Definition &d, Protocol &protocol, const RunOptions &options = {});
+
+// The definition card's look into a source: its tables ("..." of the table field) and the
+// columns of a table. False with the message the card shows.
+bool listSourceTables(const QString &code, const QString &file, QStringList *tables, QString *message);
+bool listSourceColumns(const QString &code, const QString &file, const QString &table, QStringList *columns,
+                       QString *message);
+inline const QString kNoSourceFileText = QStringLiteral("Nejprve vyberte název zdrojového souboru.");
+inline const QString kSourceNotOpenedText = QStringLiteral("Zadaný zdrojový soubor se nepodařilo korektně otevřít.");
+inline const QString kStructureWaitText =
+    QStringLiteral("Zjišťuji strukturu externí databáze - operace může chvilku trvat\nprosím čekejte...");
+QString structureErrorText(const QString &error);
 
 // Texts of the run.
 inline const QString kRunFailedText = QStringLiteral("V průběhu importu dat došlo k chybě!");

@@ -17,6 +17,7 @@
 #include "core/settings/ui/SettingsDialog.h"
 #include "core/users/Users.h"
 #include "core/users/ui/UserListDialog.h"
+#include "import/ui/ImportWizard.h"
 #include "pricelist/ui/PriceGroupList.h"
 #include "pricelist/ui/PriceListBulkCommands.h"
 #include "pricelist/ui/PriceLevelList.h"
@@ -128,7 +129,8 @@ QMenu *MainWindow::buildOtherMenu()
     });
     connect(menu->addAction(QStringLiteral("Seznam uživatelů")), &QAction::triggered, this,
             [this] { showUserList(m_session, this); });
-    pending(menu->addAction(QStringLiteral("Import dat")));
+    connect(menu->addAction(QStringLiteral("Import dat")), &QAction::triggered, this,
+            [this] { openImportWizard(m_session, this); });
     QMenu *transfer = menu->addMenu(QStringLiteral("Přenos adresáře/ceníku na jiný PC"));
     pending(transfer->addAction(QStringLiteral("Exportovat na jiný počítač")));
     pending(transfer->addAction(QStringLiteral("Importovat z jiného počítače")));

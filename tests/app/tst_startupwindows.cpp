@@ -82,6 +82,10 @@ void TestStartupWindows::otherMenuHasEveryEntry()
     QCOMPARE(entries, (QStringList{"Nastavení programu", "Seznam uživatelů", "Import dat",
                                    "Přenos adresáře/ceníku na jiný PC", "Operace s ceníkem", "Zálohování",
                                    "O aplikaci...", "Seznam firem"}));
+    // "Import dat" opens the import wizard.
+    for (QAction *a : menu->actions())
+        if (a->text() == "Import dat")
+            QVERIFY(a->isEnabled());
     // Both backup commands are there and enabled.
     for (QAction *a : menu->actions())
         if (a->text() == "Zálohování") {

@@ -609,3 +609,40 @@ UPDATE NabPolozky SET Katalog = '', BarCode = '', PLU = '', Zkratka = '', MJ = '
     Rabat = 0, Nakladova = 0, IgnorHr = 0
 WHERE Nadpisova = 1 OR Textova = 1;
 UPDATE NabPolozky SET Nadpisova = 0, Textova = 0 WHERE Nadpisova IS NULL;
+
+-- Import definition of the sample supplier price list shipped in the program folder
+-- (RES/ukazky/cenik-dodavatele.csv, a relative name taken from the program folder): items matched
+-- by catalogue number, new ones filed into Materiál / # Nezařazeno # with a 30 % margin, price
+-- group MAT and rounding to crowns.
+INSERT INTO Import (ID, TypOperace, Nazev, Popis, Nastaveni) VALUES
+    (1, 0, 'Ukázka - ceník dodavatele',
+     'Ukázkový ceník dodavatele (RES/ukazky/cenik-dodavatele.csv ve složce programu): položky se hledají podle katalogového čísla, nové se zařadí do listu Materiál s marží 30 %.',
+    'DBSource=CSV' || char(13, 10) || 'DBFileName=RES/ukazky/cenik-dodavatele.csv' || char(13, 10) ||
+    'DBTableName=cenik-dodavatele#csv' || char(13, 10) || 'Porovnavat=-1' || char(13, 10) ||
+    'RefField=KATALOG' || char(13, 10) || 'RefDBField=Katalog' || char(13, 10) ||
+    'CheckNovaPolozka=-1' || char(13, 10) || 'IDListu=1' || char(13, 10) || 'IDSkup=1' || char(13, 10) ||
+    'CheckHledatPouzeV=0' || char(13, 10) || 'IDListuHLedatV=0' || char(13, 10) ||
+    'CheckHledatVeSkup=0' || char(13, 10) || 'IDSkupHledatV=0' || char(13, 10) ||
+    'CheckPopis=-1' || char(13, 10) || 'SourcePopis=0' || char(13, 10) ||
+    'ValuePopis=Nazev' || char(13, 10) || 'CheckKatalog=-1' || char(13, 10) ||
+    'SourceKatalog=0' || char(13, 10) || 'ValueKatalog=Katalog' || char(13, 10) ||
+    'CheckBarCode=-1' || char(13, 10) || 'SourceBarCode=0' || char(13, 10) ||
+    'ValueBarCode=EAN' || char(13, 10) || 'CheckPLU=0' || char(13, 10) || 'SourcePLU=0' || char(13, 10) ||
+    'ValuePLU=' || char(13, 10) || 'CheckPoznamka=0' || char(13, 10) || 'SourcePoznamka=0' || char(13, 10) ||
+    'ValuePoznamka=' || char(13, 10) || 'CheckZkratka=0' || char(13, 10) ||
+    'SourceZkratka=0' || char(13, 10) || 'ValueZkratka=' || char(13, 10) ||
+    'CheckTextMJ=-1' || char(13, 10) || 'SourceTextMJ=0' || char(13, 10) ||
+    'ValueTextMJ=MJ' || char(13, 10) || 'CheckSazbaDPH=-1' || char(13, 10) ||
+    'SourceSazbaDPH=0' || char(13, 10) || 'ValueSazbaDPH=DPH' || char(13, 10) ||
+    'CheckObrazek=0' || char(13, 10) || 'SourceObrazek=0' || char(13, 10) ||
+    'ValueObrazek=' || char(13, 10) || 'CheckNakCena=-1' || char(13, 10) ||
+    'SourceNakCena=0' || char(13, 10) || 'ValueNakCena=NakupniCena' || char(13, 10) ||
+    'CheckHodnota=-1' || char(13, 10) || 'TypHodnota=0' || char(13, 10) ||
+    'SourceHodnota=1' || char(13, 10) || 'ValueHodnota=30' || char(13, 10) ||
+    'CheckProdCena=0' || char(13, 10) || 'ProdCenaTypCeny=0' || char(13, 10) ||
+    'SourceProdCena=0' || char(13, 10) || 'ValueProdCena=' || char(13, 10) ||
+    'CheckNastavNaNove=-1' || char(13, 10) || 'CheckCenSkup=-1' || char(13, 10) ||
+    'CenSkupina=MAT' || char(13, 10) || 'CheckIdentif=0' || char(13, 10) || 'Identif=' || char(13, 10) ||
+    'CheckZaokrouhleni=-1' || char(13, 10) || 'ValueZaokrouhleni=1' || char(13, 10) ||
+    'CheckTypCeny=0' || char(13, 10) || 'ValueTypCeny=0' || char(13, 10) ||
+    'CheckPrepocitat=-1' || char(13, 10) || 'ValuePrepocitat=0' || char(13, 10) || 'ValuePrepocPodle=0');

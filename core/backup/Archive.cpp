@@ -90,22 +90,27 @@ bool isPlainName(const QString &name)
 }
 
 bool write(const QString &target, const QList<Entry> &entries, const ProgressFn &progress, QString &error,
-           bool *cancelled)
+           bool *cancelled, int *errorCode)
 {
     error.clear();
     if (cancelled)
         *cancelled = false;
+    int ignored = 0;
+    int &codeOut = errorCode ? *errorCode : ignored;
+    codeOut = ZIP_ER_OK;
     const QString temp = target + QStringLiteral(".part");
     QFile::remove(temp);
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
         error = zipErrorText(code);
+        codeOut = code;
         return false;
     }
     for (const Entry &e : entries) {
         if (!isPlainName(e.name)) {
             error = QStringLiteral("Neplatný název souboru v archivu: ") + e.name;
+            codeOut = ZIP_ER_INVAL;
             zip_discard(za);
             QFile::remove(temp);
             return false;
@@ -115,6 +120,7 @@ bool write(const QString &target, const QList<Entry> &entries, const ProgressFn 
         zip_source_t *src = zip_source_file_create(QFile::encodeName(e.source).constData(), 0, -1, &zerr);
         if (!src) {
             error = e.source + QStringLiteral(": ") + QString::fromUtf8(zip_error_strerror(&zerr));
+            codeOut = zip_error_code_zip(&zerr);
             zip_error_fini(&zerr);
             zip_discard(za);
             QFile::remove(temp);
@@ -125,6 +131,7 @@ bool write(const QString &target, const QList<Entry> &entries, const ProgressFn 
         if (idx < 0) {
             zip_source_free(src);
             error = QString::fromUtf8(zip_strerror(za));
+            codeOut = zip_error_code_zip(zip_get_error(za));
             zip_discard(za);
             QFile::remove(temp);
             return false;
@@ -138,8 +145,10 @@ bool write(const QString &target, const QList<Entry> &entries, const ProgressFn 
     zip_register_cancel_callback_with_state(za, onCancel, nullptr, &state);
     if (zip_close(za) != 0) {
         const bool wasCancelled = state.cancelled || zip_error_code_zip(zip_get_error(za)) == ZIP_ER_CANCELLED;
-        if (!wasCancelled)
+        if (!wasCancelled) {
             error = QString::fromUtf8(zip_strerror(za));
+            codeOut = zip_error_code_zip(zip_get_error(za));
+        }
         if (cancelled)
             *cancelled = wasCancelled;
         zip_discard(za);
@@ -148,6 +157,7 @@ bool write(const QString &target, const QList<Entry> &entries, const ProgressFn 
     }
     if (!syncFile(temp) || !renameInto(temp, target)) {
         error = QStringLiteral("Soubor ") + target + QStringLiteral(" nelze zapsat.");
+        codeOut = ZIP_ER_RENAME;
         QFile::remove(temp);
         return false;
     }
@@ -160,10 +170,12 @@ bool Reader::open(const QString &path)
 {
     close();
     m_error.clear();
+    m_errorCode = 0;
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za) {
         m_error = zipErrorText(code);
+        m_errorCode = code;
         return false;
     }
     m_zip = za;
@@ -201,7 +213,7 @@ qint64 Reader::index(const QString &name) const
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char *raw = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (raw && QString::fromUtf8(raw).compare(name, Qt::CaseInsensitive) == 0)
+        if (raw && QString::fromUtf8(raw).compare(name, m_names) == 0)
             return i;
     }
     return -1;
@@ -222,6 +234,7 @@ qint64 Reader::size(const QString &name) const
 bool Reader::extract(const QString &name, const QString &target, qint64 maxBytes, const ProgressFn &progress)
 {
     m_error.clear();
+    m_errorCode = -1;
     const qint64 i = index(name);
     const qint64 total = size(name);
     if (i < 0 || total < 0) {
@@ -235,6 +248,7 @@ bool Reader::extract(const QString &name, const QString &target, qint64 maxBytes
     zip_file_t *zf = zip_fopen_index(static_cast<zip_t *>(m_zip), zip_uint64_t(i), 0);
     if (!zf) {
         m_error = QString::fromUtf8(zip_strerror(static_cast<zip_t *>(m_zip)));
+        m_errorCode = zip_error_code_zip(zip_get_error(static_cast<zip_t *>(m_zip)));
         return false;
     }
     const QString temp = target + QStringLiteral(".part");
@@ -252,6 +266,7 @@ bool Reader::extract(const QString &name, const QString &target, qint64 maxBytes
         const zip_int64_t got = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
         if (got < 0) {  // includes a CRC mismatch at the end
             m_error = QString::fromUtf8(zip_file_strerror(zf));
+            m_errorCode = zip_error_code_zip(zip_file_get_error(zf));
             ok = false;
             break;
         }
@@ -290,7 +305,32 @@ bool Reader::extract(const QString &name, const QString &target, qint64 maxBytes
     }
     if (!ok)
         QFile::remove(temp);
+    else
+        m_errorCode = 0;
     return ok;
+}
+
+QString errorText(int code)
+{
+    switch (code) {
+    case ZIP_ER_NOZIP: return QStringLiteral("soubor není archiv ZIP");
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("archiv je poškozen");
+    case ZIP_ER_NOENT: return QStringLiteral("soubor neexistuje");
+    case ZIP_ER_OPEN: return QStringLiteral("soubor nelze otevřít");
+    case ZIP_ER_READ: return QStringLiteral("chyba při čtení souboru");
+    case ZIP_ER_WRITE: return QStringLiteral("chyba při zápisu souboru");
+    case ZIP_ER_RENAME: return QStringLiteral("soubor nelze přejmenovat na cílový název");
+    case ZIP_ER_TMPOPEN: return QStringLiteral("nelze vytvořit dočasný soubor");
+    case ZIP_ER_MEMORY: return QStringLiteral("nedostatek paměti");
+    case ZIP_ER_EXISTS: return QStringLiteral("soubor již existuje");
+    case ZIP_ER_INVAL: return QStringLiteral("neplatný název nebo parametr");
+    case ZIP_ER_CANCELLED: return QStringLiteral("operace byla přerušena");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("nepodporovaný způsob komprese nebo šifrování");
+    default: return {};
+    }
 }
 
 } // namespace archive

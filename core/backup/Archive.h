@@ -22,16 +22,20 @@ bool isPrecompressed(const QString &fileName);
 bool isPlainName(const QString &name);
 
 // Writes the archive (deflate level 9, precompressed extensions stored). On failure or cancel
-// the target is not created and error says why ("" when cancelled).
+// the target is not created and error says why ("" when cancelled); errorCode, when given, gets
+// the archiver's error code (ZIP_ER_*).
 bool write(const QString &target, const QList<Entry> &entries, const ProgressFn &progress, QString &error,
-           bool *cancelled = nullptr);
+           bool *cancelled = nullptr, int *errorCode = nullptr);
 
-// Read access to one archive. Entries are found by plain name without regard to case; nothing is
-// ever extracted under a name taken from the archive.
+// The archiver's error code in Czech words ("" for codes it does not name).
+QString errorText(int code);
+
+// Read access to one archive. Entries are found by plain name, without regard to case unless
+// told otherwise; nothing is ever extracted under a name taken from the archive.
 class Reader
 {
 public:
-    Reader() = default;
+    explicit Reader(Qt::CaseSensitivity names = Qt::CaseInsensitive) : m_names(names) {}
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
@@ -40,6 +44,9 @@ public:
     bool open(const QString &path);
     void close();
     QString error() const { return m_error; }
+    // The archiver's error code of the last failure (ZIP_ER_*), -1 for a refusal of this reader
+    // (an entry too large, damaged or missing, a target that cannot be written).
+    int errorCode() const { return m_errorCode; }
 
     // Names of the root entries with plain names; entries in folders or with unsafe names are left out.
     QStringList plainNames() const;
@@ -54,6 +61,8 @@ private:
     qint64 index(const QString &name) const;
     void *m_zip = nullptr;
     QString m_error;
+    int m_errorCode = 0;
+    Qt::CaseSensitivity m_names;
 };
 
 } // namespace archive

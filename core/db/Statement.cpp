@@ -1,0 +1,183 @@
+#include "core/db/Statement.h"
+
+#include "core/db/Database.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace {
+
+sqlite3 *engineHandle(Database &db)
+{
+    const QVariant v = db.handle().driver() ? db.handle().driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.data());
+}
+
+} // namespace
+
+Statement::Statement(Database &db, const QString &sql)
+{
+    sqlite3 *handle = engineHandle(db);
+    if (!handle) {
+        m_error = QStringLiteral("Databáze není otevřena.");
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK) {
+        m_error = QString::fromUtf8(sqlite3_errmsg(handle));
+        return;
+    }
+    m_ok = true;
+}
+
+Statement::~Statement() { sqlite3_finalize(m_statement); }
+
+bool Statement::fail()
+{
+    m_ok = false;
+    m_error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement)));
+    sqlite3_reset(m_statement);
+    m_done = true;
+    return false;
+}
+
+int Statement::parameter(const QString &name) const
+{
+    return m_statement ? sqlite3_bind_parameter_index(m_statement, (QLatin1Char(':') + name).toUtf8().constData()) : 0;
+}
+
+void Statement::bindNull(int parameter)
+{
+    if (m_ok && parameter > 0 && sqlite3_bind_null(m_statement, parameter) != SQLITE_OK)
+        fail();
+}
+
+void Statement::bindInteger(int parameter, qint64 value)
+{
+    if (m_ok && parameter > 0 && sqlite3_bind_int64(m_statement, parameter, value) != SQLITE_OK)
+        fail();
+}
+
+void Statement::bindText(int parameter, const QString &value)
+{
+    if (!m_ok || parameter <= 0)
+        return;
+    if (value.isNull()) {
+        bindNull(parameter);
+        return;
+    }
+    const QByteArray bytes = value.toUtf8();
+    if (sqlite3_bind_text(m_statement, parameter, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail();
+}
+
+void Statement::bindColumn(int parameter, const Statement &row, int column)
+{
+    if (m_ok && parameter > 0
+        && sqlite3_bind_value(m_statement, parameter, sqlite3_column_value(row.m_statement, column)) != SQLITE_OK)
+        fail();
+}
+
+bool Statement::next()
+{
+    if (!m_ok)
+        return false;
+    m_done = false;
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        return fail();
+    // Read to its end: ready to be bound and read again.
+    sqlite3_reset(m_statement);
+    m_done = true;
+    return false;
+}
+
+bool Statement::exec()
+{
+    if (!m_ok)
+        return false;
+    sqlite3_reset(m_statement);
+    const int rc = sqlite3_step(m_statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        return fail();
+    sqlite3_reset(m_statement);
+    m_done = true;
+    return true;
+}
+
+void Statement::reset()
+{
+    if (m_statement)
+        sqlite3_reset(m_statement);
+    m_done = true;
+}
+
+qint64 Statement::lastInsertId() const
+{
+    return m_statement ? sqlite3_last_insert_rowid(sqlite3_db_handle(m_statement)) : 0;
+}
+
+int Statement::columnCount() const { return m_statement ? sqlite3_column_count(m_statement) : 0; }
+
+QString Statement::columnName(int column) const
+{
+    const char *name = m_statement ? sqlite3_column_name(m_statement, column) : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+
+qint64 Statement::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+QString Statement::text(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column)) : QString();
+}
+
+bool Statement::sameValue(int column, const Statement &other, int otherColumn) const
+{
+    sqlite3_stmt *a = m_statement;
+    sqlite3_stmt *b = other.m_statement;
+    const int type = sqlite3_column_type(a, column);
+    if (type != sqlite3_column_type(b, otherColumn))
+        return false;
+    switch (type) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(a, column) == sqlite3_column_int64(b, otherColumn);
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_column_double(a, column);
+        const double y = sqlite3_column_double(b, otherColumn);
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default: {
+        const void *x = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(a, column))
+                                            : sqlite3_column_blob(a, column);
+        const int xn = sqlite3_column_bytes(a, column);
+        const void *y = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(b, otherColumn))
+                                            : sqlite3_column_blob(b, otherColumn);
+        const int yn = sqlite3_column_bytes(b, otherColumn);
+        return xn == yn && (xn == 0 || std::memcmp(x, y, size_t(xn)) == 0);
+    }
+    }
+}
+
+QStringList indexNames(Database &db, const QString &table, bool uniqueToo)
+{
+    QStringList names;
+    QSqlQuery q = db.query(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(:Tabulka) WHERE origin = 'c'"),
+                           {{QStringLiteral("Tabulka"), table}});
+    while (q.next())
+        if (uniqueToo || q.value(1).toInt() == 0)
+            names << q.value(0).toString();
+    return names;
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class Database;
+struct sqlite3_stmt;
+
+// One prepared statement on the engine's own API, run many times: bulk copies read rows from one
+// database and write them into another without converting each value (a value is bound exactly
+// as it is stored: NULL, integer, real, text or blob). Parameters are named (:Name) and bound by
+// their index; a value is never pasted into the text.
+//
+// Statements run here do not pass the connection's completion hook: a bulk run writes the table
+// change stamps itself when it is done.
+class Statement
+{
+public:
+    Statement(Database &db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Prepared, and no step failed so far.
+    bool ok() const { return m_ok; }
+    // The engine's message of the last failure.
+    QString error() const { return m_error; }
+
+    // Index of the parameter :name (1-based), 0 when the statement has none of that name.
+    int parameter(const QString &name) const;
+    void bindNull(int parameter);
+    void bindInteger(int parameter, qint64 value);
+    void bindText(int parameter, const QString &value);
+    // The value of a column of the current row of another statement, exactly as stored.
+    void bindColumn(int parameter, const Statement &row, int column);
+
+    // Steps a reading statement: true with a row, false at the end or on failure (ok() tells).
+    // A statement read to its end or reset may be bound and read again.
+    bool next();
+    // Runs a writing statement to its end and makes it ready for the next values.
+    bool exec();
+    // Ends the current run (a reading statement left before its end) keeping the bindings.
+    void reset();
+    // ID of the row inserted last on the statement's connection.
+    qint64 lastInsertId() const;
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    // Both values stored alike: the same type and the same content.
+    bool sameValue(int column, const Statement &other, int otherColumn) const;
+
+private:
+    bool fail();
+    sqlite3_stmt *m_statement = nullptr;
+    bool m_ok = false;
+    bool m_done = true;
+    QString m_error;
+};
+
+// Names of the indexes of a table as the database's catalogue lists them; with uniqueToo false,
+// the indexes that keep values unique are left out.
+QStringList indexNames(Database &db, const QString &table, bool uniqueToo);

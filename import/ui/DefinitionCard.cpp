@@ -116,10 +116,18 @@ DefinitionCard::DefinitionCard(Session &s, const Definition &d, bool readOnly, Q
 QWidget *DefinitionCard::buildGeneral()
 {
     auto *page = new QWidget(this);
-    auto *form = new QFormLayout(page);
+    auto *outer = new QVBoxLayout(page);
+    auto *form = new QFormLayout;
+    outer->addLayout(form);
+    outer->addStretch();
+    const auto labelFor = [page](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, page);
+        l->setBuddy(buddy);
+        return l;
+    };
     m_name = new QLineEdit(page);
     m_name->setMaxLength(kDefinitionNameWidth);
-    form->addRow(QStringLiteral("Ná&zev definice:"), m_name);
+    form->addRow(labelFor(QStringLiteral("Ná&zev definice:"), m_name), m_name);
 
     m_description = new QPlainTextEdit(page);
     m_description->setTabChangesFocus(true);
@@ -130,21 +138,21 @@ QWidget *DefinitionCard::buildGeneral()
     auto *descRow = new QHBoxLayout;
     descRow->addWidget(m_description, 1);
     descRow->addWidget(note, 0, Qt::AlignTop);
-    form->addRow(QStringLiteral("Popis:"), descRow);
+    form->addRow(labelFor(QStringLiteral("Pop&is:"), m_description), descRow);
 
     form->addRow(QStringLiteral("Typ operace:"), new QLabel(operationText(m_d.typOperace), page));
 
     m_sourceKind = new QComboBox(page);
     for (const SourceKindInfo &k : sourceKinds())
         m_sourceKind->addItem(k.text);
-    form->addRow(QStringLiteral("Zdroj &dat:"), m_sourceKind);
+    form->addRow(labelFor(QStringLiteral("Zdroj &dat:"), m_sourceKind), m_sourceKind);
 
     m_file = new QLineEdit(page);
     auto *fileButton = dots(QStringLiteral("Vyberte zdrojový soubor"), page);
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(fileButton);
-    form->addRow(QStringLiteral("Název zdrojového &souboru:"), fileRow);
+    form->addRow(labelFor(QStringLiteral("Název zdrojového &souboru:"), m_file), fileRow);
 
     m_tableLabel = new QLabel(QStringLiteral("Název zdrojové &tabulky:"), page);
     m_table = shownOnly(page);
@@ -189,7 +197,7 @@ QWidget *DefinitionCard::buildPriceMatching()
 
     auto *place = new QGroupBox(QStringLiteral("Zařazení nových položek"), page);
     auto *placeLayout = new QGridLayout(place);
-    m_createNew = new QCheckBox(QStringLiteral("nebude-li položka nalezena, &vytvoř novou"), place);
+    m_createNew = new QCheckBox(QStringLiteral("nebude-li položka nalezena, vytvoř n&ovou"), place);
     m_newSheet = shownOnly(place);
     m_newGroup = shownOnly(place);
     m_newSheetButton = dots(QStringLiteral("Výběr listu"), place);
@@ -252,7 +260,7 @@ QWidget *DefinitionCard::buildAddressMatching()
     m_reference = new QComboBox(box);
     for (const ReferenceOption &r : addressReferences())
         m_reference->addItem(r.text);
-    m_createNew = new QCheckBox(QStringLiteral("nebude-li adr. nalezena, &vytvoř novou"), box);
+    m_createNew = new QCheckBox(QStringLiteral("nebude-li adr. nalezena, vytvoř n&ovou"), box);
     grid->addWidget(m_noMatching, 0, 0, 1, 2);
     grid->addWidget(m_matching, 1, 0);
     grid->addWidget(m_reference, 1, 1);
@@ -297,6 +305,7 @@ QWidget *DefinitionCard::buildMapping()
         row.valueStack = new QStackedWidget(page);
         row.column = new QComboBox(row.valueStack);
         row.column->setMinimumContentsLength(16);
+        row.column->addItem(QString());
         row.fixed = new QLineEdit(row.valueStack);
         row.valueStack->addWidget(row.column);
         row.valueStack->addWidget(row.fixed);
@@ -420,6 +429,7 @@ void DefinitionCard::setColumns(const QStringList &columns)
     for (MappingRow &row : m_rows) {
         const QString current = row.column->currentText();
         row.column->clear();
+        row.column->addItem(QString());  // no column chosen
         row.column->addItems(columns);
         // A stored name the source no longer offers stays visible until changed.
         if (!current.isEmpty() && !columns.contains(current))

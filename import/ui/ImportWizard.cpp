@@ -22,6 +22,8 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <QColor>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
@@ -463,23 +465,21 @@ void ImportWizard::start()
 
 void ImportWizard::showLine(const Protocol::Line &line)
 {
-    QString html = line.text.toHtmlEscaped();
-    if (html.isEmpty())
-        html = QStringLiteral("&nbsp;");
-    switch (line.style) {
-    case Protocol::Style::Bold:
-        html = QStringLiteral("<b>") + html + QStringLiteral("</b>");
-        break;
-    case Protocol::Style::BoldGreen:
-        html = QStringLiteral("<b><span style=\"color:#007000\">") + html + QStringLiteral("</span></b>");
-        break;
-    case Protocol::Style::Red:
-        html = QStringLiteral("<span style=\"color:#c00000\">") + html + QStringLiteral("</span>");
-        break;
-    case Protocol::Style::Normal:
-        break;
-    }
-    m_protocolView->append(html);
+    // Plain text with a format per line: leading spaces and every character stay as written.
+    QTextCharFormat format;
+    if (line.style == Protocol::Style::Bold || line.style == Protocol::Style::BoldGreen)
+        format.setFontWeight(QFont::Bold);
+    if (line.style == Protocol::Style::BoldGreen)
+        format.setForeground(QColor(0x00, 0x70, 0x00));
+    if (line.style == Protocol::Style::Red)
+        format.setForeground(QColor(0xc0, 0x00, 0x00));
+    QTextCursor c(m_protocolView->document());
+    c.movePosition(QTextCursor::End);
+    if (!m_protocolView->document()->isEmpty())
+        c.insertBlock();
+    c.insertText(line.text, format);
+    m_protocolView->setTextCursor(c);
+    m_protocolView->ensureCursorVisible();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

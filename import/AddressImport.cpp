@@ -75,7 +75,11 @@ RunResult runAddressBook(Session &s, const Definition &d, Protocol &p, const Run
         matcher.finish();
     }
 
-    if (source.rows == 0) {
+    // The first row is read ahead: an empty source is told before anything starts.
+    bool pending = reader.next();
+    if (!pending && !reader.errorText().isEmpty())
+        return fail(readErrorLine({}, reader.errorText()));
+    if (!pending) {
         p.add(QStringLiteral("• zdrojová databáze je prázdná"));
         writeTotals(p, r, false);
         writeEnd(p);
@@ -132,13 +136,14 @@ RunResult runAddressBook(Session &s, const Definition &d, Protocol &p, const Run
 
         qint64 row = 0;
         for (;;) {
-            if (!reader.next()) {
+            if (!pending && !reader.next()) {
                 if (!reader.errorText().isEmpty()) {
                     p.add(readErrorLine({}, reader.errorText()), Style::Red);
                     failed = true;
                 }
                 break;
             }
+            pending = false;
             ++row;
             ++r.sourceRows;
             qint64 matched = 0;

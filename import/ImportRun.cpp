@@ -242,8 +242,25 @@ bool openSource(const Definition &d, const QString &file, Protocol &p, Source &s
         return false;
     }
     source.columns = source.reader->columns();
-    // The progress bar is sized to the rows; a source that does not know them is counted once.
+    // The progress bar is sized to the rows. A text file's line ends are counted in its bytes (a
+    // quoted field over several lines makes it an estimate, which a progress bar can live with);
+    // another source that does not know its rows is read through once.
     source.rows = source.reader->rowCountHint();
+    if (source.rows < 0 && d.dbSource.compare(QStringLiteral("CSV"), Qt::CaseInsensitive) == 0) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            qint64 lines = 0;
+            char last = '\n';
+            QByteArray chunk;
+            while (!(chunk = f.read(1 << 20)).isEmpty()) {
+                lines += chunk.count('\n');
+                last = chunk.back();
+            }
+            if (last != '\n')
+                ++lines;
+            source.rows = qMax<qint64>(0, lines - 1);
+        }
+    }
     if (source.rows < 0) {
         qint64 n = 0;
         while (source.reader->next())

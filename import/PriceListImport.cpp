@@ -143,7 +143,11 @@ RunResult runPriceList(Session &s, const Definition &given, Protocol &p, const R
         matcher.finish();
     }
 
-    if (source.rows == 0) {
+    // The first row is read ahead: an empty source is told before anything starts.
+    bool pending = reader.next();
+    if (!pending && !reader.errorText().isEmpty())
+        return fail(readErrorLine({}, reader.errorText()));
+    if (!pending) {
         p.add(QStringLiteral("• zdrojová databáze je prázdná"));
         writeTotals(p, r, true);
         writeEnd(p);
@@ -255,13 +259,14 @@ RunResult runPriceList(Session &s, const Definition &given, Protocol &p, const R
         qint64 row = 0;
         RowValues v;
         for (;;) {
-            if (!reader.next()) {
+            if (!pending && !reader.next()) {
                 if (!reader.errorText().isEmpty()) {
                     p.add(readErrorLine({}, reader.errorText()), Style::Red);
                     failed = true;
                 }
                 break;
             }
+            pending = false;
             ++row;
             ++r.sourceRows;
 

@@ -5,6 +5,7 @@
 #include "import/ui/DefinitionCard.h"
 #include "import/ui/ImportWizard.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,6 +57,24 @@ private slots:
         auto *view = w.findChild<QTextEdit *>();
         QVERIFY(view->toPlainText().contains(QStringLiteral("• II. fáze - přepočet cen importovaných záznamů")));
         QVERIFY(!view->toPlainText().contains(QStringLiteral("[prosím čekejte]")));
+    }
+
+    // Enter takes the default "Další >" through the pages; Esc closes the wizard before the run.
+    void wizardByKeyboard()
+    {
+        TestSession t;
+        QVERIFY(t.openCompany(QStringLiteral("0003.res"), QStringLiteral("DEMO")));
+        ImportWizard w(*t);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.page(), int(ImportWizard::Definitions));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.findChild<QListWidget *>()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.page(), int(ImportWizard::SourceFile));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
     }
 
     void wizardRefusals_data()

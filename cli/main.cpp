@@ -17,12 +17,14 @@
 //   pricelist export FILE.xlsx [--template NAME] [--sheet S ...] [--dealer LEVEL ...]
 //          the price list as a workbook (see cli/PriceListExport.h; --help lists its options)
 //   backup create|list|restore   see cli/BackupCommands.h
+//   transfer export|import       see cli/TransferCommands.h
 #include "app/startup/Startup.h"
 #include "cli/BackupCommands.h"
 #include "cli/CliSupport.h"
 #include "cli/PriceListExport.h"
 #include "cli/PriceListReprice.h"
 #include "cli/ImportCommands.h"
+#include "cli/TransferCommands.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
@@ -226,6 +228,8 @@ int main(int argc, char *argv[])
         return cli::runBackupCommand(app.arguments().mid(1));
     if (cli::isImportCommand(app.arguments()))
         return cli::runImportCommand(app.arguments());
+    if (cli::isTransferCommand(app.arguments().mid(1)))
+        return cli::runTransferCommand(app.arguments().mid(1));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, company list, company add, pricelist stats, offer pdf"));
     parser.addHelpOption();

@@ -74,6 +74,8 @@ const QList<std::pair<QString, QString>> &topics()
         {QStringLiteral("NoteCard"), QStringLiteral("pgPoznamky.htm")},
         {QStringLiteral("BackupWindow"), QStringLiteral("pgZalohovani.htm")},
         {QStringLiteral("RestoreChoiceDialog"), QStringLiteral("pgZalohovani.htm")},
+        // Transfer between PCs
+        {QStringLiteral("TransferDialog"), QStringLiteral("pgPrenos.htm")},
         {QStringLiteral("CompanyListDialog"), QStringLiteral("pgSeznamFirem.htm")},
         {QStringLiteral("UserListDialog"), QStringLiteral("pgUzivatele.htm")},
         {QStringLiteral("UserCardDialog"), QStringLiteral("pgUzivatele.htm")},

@@ -4,6 +4,8 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace transfer {
 
 const QStringList &addressTables()
@@ -90,7 +92,7 @@ int SourceRows::column(const QString &name) const
 }
 
 RowWriter::RowWriter(Database &db, const QString &table, const QStringList &columns)
-    : m_db(db), m_columns(columns), m_insert(db, insertStatement(table, columns)), m_update(db, updateStatement(table, withoutId(columns)))
+    : m_db(db), m_table(table), m_columns(columns), m_insert(db, insertStatement(table, columns)), m_update(db, updateStatement(table, withoutId(columns)))
 {
     for (const QString &c : m_columns) {
         m_insertParams.push_back(m_insert.parameter(c));
@@ -99,7 +101,12 @@ RowWriter::RowWriter(Database &db, const QString &table, const QStringList &colu
     m_updateId = m_update.parameter(QStringLiteral("ID"));
 }
 
-QString RowWriter::error() const { return !m_insert.error().isEmpty() ? m_insert.error() : m_update.error(); }
+QString RowWriter::error() const
+{
+    if (!m_insert.error().isEmpty())
+        return m_insert.error();
+    return !m_update.error().isEmpty() ? m_update.error() : m_partialError;
+}
 
 void RowWriter::replace(const QString &column, qint64 value)
 {
@@ -146,5 +153,74 @@ bool RowWriter::update(const Statement &source, const std::vector<int> &sourceCo
 }
 
 qint64 RowWriter::lastInsertId() const { return m_insert.lastInsertId(); }
+
+QString RowWriter::findStatement(const QString &key) const
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :%3")
+        .arg((QStringList{QStringLiteral("ID")} + m_columns).join(QStringLiteral(", ")), m_table, key);
+}
+
+quint64 RowWriter::changedColumns(const Statement &source, const std::vector<int> &sourceColumns, const Statement &local) const
+{
+    if (m_columns.size() > 64)
+        return ~quint64(0);
+    quint64 changed = 0;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        bool same;
+        const auto replaced = std::find_if(m_replaced.begin(), m_replaced.end(), [i](const auto &r) { return r.first == i; });
+        const int from = size_t(i) < sourceColumns.size() ? sourceColumns[size_t(i)] : -1;
+        if (replaced != m_replaced.end())
+            same = local.holdsInteger(i + 1, replaced->second);
+        else if (from < 0)
+            same = local.isNull(i + 1);
+        else
+            same = source.sameValue(from, local, i + 1);
+        if (!same)
+            changed |= quint64(1) << i;
+    }
+    return changed;
+}
+
+RowWriter::Partial &RowWriter::partial(quint64 columns)
+{
+    std::shared_ptr<Partial> &p = m_partials[columns];
+    if (!p) {
+        p = std::make_shared<Partial>();
+        QStringList names;
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (columns & (quint64(1) << i))
+                names << m_columns[i];
+        p->statement = std::make_unique<Statement>(m_db, updateStatement(m_table, names));
+        for (int i = 0; i < m_columns.size(); ++i)
+            p->params.push_back(columns & (quint64(1) << i) ? p->statement->parameter(m_columns[i]) : 0);
+        p->id = p->statement->parameter(QStringLiteral("ID"));
+    }
+    return *p;
+}
+
+bool RowWriter::updateColumns(const Statement &source, const std::vector<int> &sourceColumns, qint64 id, quint64 columns)
+{
+    if (columns == 0)
+        return true;
+    if (m_columns.size() > 64 || withoutId(m_columns).size() != m_columns.size())
+        return update(source, sourceColumns, id);
+    Partial &p = partial(columns);
+    for (size_t i = 0; i < p.params.size(); ++i) {
+        if (p.params[i] <= 0)
+            continue;
+        const int from = i < sourceColumns.size() ? sourceColumns[i] : -1;
+        if (from >= 0)
+            p.statement->bindColumn(p.params[i], source, from);
+        else
+            p.statement->bindNull(p.params[i]);
+    }
+    for (const auto &r : m_replaced)
+        p.statement->bindInteger(p.params[size_t(r.first)], r.second);
+    p.statement->bindInteger(p.id, id);
+    if (p.statement->exec())
+        return true;
+    m_partialError = p.statement->error();
+    return false;
+}
 
 } // namespace transfer

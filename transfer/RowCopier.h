@@ -1,8 +1,10 @@
 #pragma once
 #include "core/db/Statement.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,17 @@ public:
     // source: the row; sourceColumns: the position of each of this writer's columns in it.
     bool insert(const Statement &source, const std::vector<int> &sourceColumns);
     bool update(const Statement &source, const std::vector<int> &sourceColumns, qint64 id);
+
+    // "SELECT ID, <columns> FROM <table> WHERE <key> = :<key>": the local row as changedColumns
+    // compares it (its columns from 1 in this writer's order).
+    QString findStatement(const QString &key) const;
+    // The columns whose new value differs from the local row's, as bits in this writer's order
+    // (all bits when the table has more columns than bits).
+    quint64 changedColumns(const Statement &source, const std::vector<int> &sourceColumns, const Statement &local) const;
+    // Updates only the given columns (nothing is written when there are none): a row that is
+    // already as the package has it costs no write, and indexes of untouched columns stay as
+    // they are.
+    bool updateColumns(const Statement &source, const std::vector<int> &sourceColumns, qint64 id, quint64 columns);
     // The ID the last insert gave its row.
     qint64 lastInsertId() const;
     const QStringList &columns() const { return m_columns; }
@@ -69,8 +82,18 @@ public:
 private:
     void bindAll(Statement &st, const std::vector<int> &params, const Statement &source,
                  const std::vector<int> &sourceColumns);
+    struct Partial {
+        std::unique_ptr<Statement> statement;
+        std::vector<int> params;  // per writer column, 0 when not written
+        int id = 0;
+    };
+    Partial &partial(quint64 columns);
+
     Database &m_db;
+    QString m_table;
     QStringList m_columns;
+    QHash<quint64, std::shared_ptr<Partial>> m_partials;
+    QString m_partialError;
     Statement m_insert;
     Statement m_update;
     std::vector<int> m_insertParams;

@@ -42,6 +42,11 @@ const QString kNoAddressesText =
     QStringLiteral("Byl zvolen import adresáře firem, přenosový soubor však tato data neobsahuje.");
 const QString kNoPriceListText = QStringLiteral("Byl zvolen import ceníku, přenosový soubor však tato data neobsahuje.");
 const QStringList kSidecars = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+// From this many incoming items into a price list less than half as long the item indexes are
+// made anew after the copy.
+constexpr qint64 kRebuildIndexesFrom = 20000;
+// Page cache of a transfer run on each connection.
+constexpr int kCacheMiB = 64;
 
 QString exportWriteText() { return QStringLiteral("Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala."); }
 
@@ -210,8 +215,8 @@ std::optional<Failure> Importer::addresses(bool fullSync)
     SourceRows contacts(m_pkg, kontakty, contactColumns, {}, QStringLiteral("CisloAdr, ID"));
     RowWriter companyWriter(db, adresar, withoutId(companyColumns));
     RowWriter contactWriter(db, kontakty, withoutId(contactColumns));
-    Statement findCompany(db, QStringLiteral("SELECT ID FROM Adresar WHERE RepID = :RepID"));
-    Statement findContact(db, QStringLiteral("SELECT ID FROM Kontakty WHERE RepID = :RepID"));
+    Statement findCompany(db, companyWriter.findStatement(QStringLiteral("RepID")));
+    Statement findContact(db, contactWriter.findStatement(QStringLiteral("RepID")));
     Statement localContacts(db, QStringLiteral("SELECT ID, RepID FROM Kontakty WHERE CisloAdr = :CisloAdr"));
     Statement inPackage(m_pkg, QStringLiteral("SELECT ID FROM Kontakty WHERE RepID = :RepID"));
     Statement deleteContact(db, QStringLiteral("DELETE FROM Kontakty WHERE ID = :ID"));
@@ -253,12 +258,20 @@ std::optional<Failure> Importer::addresses(bool fullSync)
     Ticker tick(m_progress, rowCount(m_pkg, adresar));
     while (companies.rows().next()) {
         const qint64 packageId = companies.rows().integer(0);
-        bindKey(findCompany, pRepCompany, companies.rows(), companyRep);
-        qint64 localId = companyRep < 0 || companies.rows().isNull(companyRep) ? 0 : found(findCompany);
+        qint64 localId = 0;
+        quint64 changed = 0;
+        if (companyRep >= 0 && !companies.rows().isNull(companyRep)) {
+            bindKey(findCompany, pRepCompany, companies.rows(), companyRep);
+            if (findCompany.next()) {
+                localId = findCompany.integer(0);
+                changed = companyWriter.changedColumns(companies.rows(), companyAt, findCompany);
+            }
+            findCompany.reset();
+        }
         if (!findCompany.ok())
             return Failure{importWriteText(adresar)};
         if (localId > 0) {
-            if (!companyWriter.update(companies.rows(), companyAt, localId))
+            if (!companyWriter.updateColumns(companies.rows(), companyAt, localId, changed))
                 return Failure{importWriteText(adresar)};
             // Contacts of this company that the package no longer holds anywhere go.
             std::vector<qint64> gone;
@@ -287,11 +300,16 @@ std::optional<Failure> Importer::addresses(bool fullSync)
         while (contactPending && contactOwner >= 0 && contacts.rows().integer(contactOwner) <= packageId) {
             if (contacts.rows().integer(contactOwner) == packageId && !contacts.rows().isNull(contactOwner)) {
                 qint64 contactId = 0;
+                quint64 contactChanged = 0;
                 if (contactRep >= 0 && !contacts.rows().isNull(contactRep)) {
                     bindKey(findContact, pRepContact, contacts.rows(), contactRep);
-                    contactId = found(findContact);
+                    if (findContact.next()) {
+                        contactId = findContact.integer(0);
+                        contactChanged = contactWriter.changedColumns(contacts.rows(), contactAt, findContact);
+                    }
+                    findContact.reset();
                 }
-                const bool ok = contactId > 0 ? contactWriter.update(contacts.rows(), contactAt, contactId)
+                const bool ok = contactId > 0 ? contactWriter.updateColumns(contacts.rows(), contactAt, contactId, contactChanged)
                                               : contactWriter.insert(contacts.rows(), contactAt);
                 if (!ok || !findContact.ok())
                     return Failure{importWriteText(kontakty)};
@@ -349,7 +367,7 @@ std::optional<Failure> Importer::syncTable(const QString &table, bool byCode, QH
     // Rows with a RepID are looked up through its unique index.
     std::unique_ptr<Statement> find;
     if (!byCode)
-        find = std::make_unique<Statement>(db, QStringLiteral("SELECT ID FROM %1 WHERE RepID = :RepID").arg(table));
+        find = std::make_unique<Statement>(db, writer.findStatement(QStringLiteral("RepID")));
     if (!rows.rows().ok() || !writer.ok() || (find && !find->ok()))
         return Failure{importWriteText(table)};
     const std::vector<int> at = positions(writer, rows);
@@ -377,25 +395,30 @@ std::optional<Failure> Importer::syncTable(const QString &table, bool byCode, QH
     Ticker tick(m_progress, rowCount(m_pkg, table));
     while (rows.rows().next()) {
         const Statement &row = rows.rows();
+        writer.clearReplacements();
+        if (remapSheet)
+            writer.replace(QStringLiteral("Sklad"), sheetAt < 0 || row.isNull(sheetAt) ? 0 : m_sheets.value(row.integer(sheetAt), 0));
+        if (remapGroup)
+            writer.replace(QStringLiteral("Skupina"), groupAt < 0 || row.isNull(groupAt) ? 0 : m_groups.value(row.integer(groupAt), 0));
         qint64 localId = 0;
+        quint64 changed = ~quint64(0);
         QString code;
         if (byCode) {
             code = foldedCode(row, keyAt);
             localId = codes.value(code, 0);
         } else if (keyAt >= 0 && !row.isNull(keyAt)) {
             find->bindColumn(pKey, row, keyAt);
-            localId = find->next() ? find->integer(0) : 0;
+            if (find->next()) {
+                localId = find->integer(0);
+                changed = writer.changedColumns(row, at, *find);
+            }
             find->reset();
             if (!find->ok())
                 return Failure{importWriteText(table)};
         }
-        writer.clearReplacements();
-        if (remapSheet)
-            writer.replace(QStringLiteral("Sklad"), sheetAt < 0 || row.isNull(sheetAt) ? 0 : m_sheets.value(row.integer(sheetAt), 0));
-        if (remapGroup)
-            writer.replace(QStringLiteral("Skupina"), groupAt < 0 || row.isNull(groupAt) ? 0 : m_groups.value(row.integer(groupAt), 0));
         if (localId > 0) {
-            if (!writer.update(row, at, localId))
+            const bool ok = byCode ? writer.update(row, at, localId) : writer.updateColumns(row, at, localId, changed);
+            if (!ok)
                 return Failure{importWriteText(table)};
         } else {
             if (!writer.insert(row, at))
@@ -459,8 +482,27 @@ std::optional<Failure> Importer::priceList()
         return f;
     if (auto f = syncTable(QStringLiteral("Skupiny"), false, &m_groups))
         return f;
-    if (auto f = syncTable(QStringLiteral("Zasoby"), false, nullptr))
+    // Items arriving in bulk: the item indexes are made once at the end instead of row by row
+    // (several times faster for a whole price list). Inside the transaction: a failure or a
+    // cancel brings them back with everything else.
+    const QString zasoby = QStringLiteral("Zasoby");
+    const qint64 incoming = rowCount(m_pkg, zasoby);
+    QStringList rebuild;
+    if (incoming >= kRebuildIndexesFrom && rowCount(m_s.company, zasoby) * 2 < incoming) {
+        rebuild = indexDefinitions(m_s.company, zasoby, false);
+        for (const QString &index : indexNames(m_s.company, zasoby, false))
+            if (!m_s.company.exec(QStringLiteral("DROP INDEX ") + index, {}, {}, false))
+                return Failure{importWriteText(zasoby)};
+    }
+    if (auto f = syncTable(zasoby, false, nullptr))
         return f;
+    for (int i = 0; i < rebuild.size(); ++i) {
+        m_progress.setPercent(int(i * 100 / rebuild.size()));
+        if (m_progress.cancelRequested())
+            return Failure{kCancelledText, true};
+        if (!m_s.company.exec(rebuild[i], {}, {}, false))
+            return Failure{importWriteText(zasoby)};
+    }
     if (auto f = syncTable(QStringLiteral("CenHlad"), true, nullptr))
         return f;
     if (auto f = syncTable(QStringLiteral("CenSkup"), true, nullptr))
@@ -526,6 +568,7 @@ Outcome exportPackage(Session &s, const ExportChoice &choice, Progress &progress
         for (const QString &index : indexNames(package, QStringLiteral("Zasoby"), false))
             package.exec(QStringLiteral("DROP INDEX ") + index, {}, {}, false);
 
+        CacheScope cache(package, kCacheMiB);
         Transaction t(package);
         QStringList tables;
         if (choice.addresses)
@@ -608,6 +651,7 @@ Outcome importPackage(Session &s, const ImportChoice &choice, Progress &progress
     {
         // Statements of the run pass no stamps; the stamps are written once, after the commit.
         stamps::SuspendedStamping quiet(s, {});
+        CacheScope cache(s.company, kCacheMiB);
         Transaction t(s.company);
         if (!t.ok())
             return failed(Database::writeErrorText());

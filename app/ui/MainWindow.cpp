@@ -25,6 +25,7 @@
 #include "offers/ui/OfferListWindow.h"
 #include "offers/ui/TemplateList.h"
 #include "output/ui/PrintForms.h"
+#include "transfer/ui/TransferDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,8 +122,6 @@ QPushButton *MainWindow::bigButton(const QString &text, const QString &tip)
 QMenu *MainWindow::buildOtherMenu()
 {
     auto *menu = new QMenu(this);
-    // Entries whose function is not part of the program yet stay disabled.
-    auto pending = [](QAction *a) { a->setEnabled(false); };
     connect(menu->addAction(QStringLiteral("Nastavení programu")), &QAction::triggered, this, [this] {
         if (openSettingsDialog(m_session, this, chooseTemplateCode))
             refreshStatus();
@@ -132,8 +131,10 @@ QMenu *MainWindow::buildOtherMenu()
     connect(menu->addAction(QStringLiteral("Import dat")), &QAction::triggered, this,
             [this] { openImportWizard(m_session, this); });
     QMenu *transfer = menu->addMenu(QStringLiteral("Přenos adresáře/ceníku na jiný PC"));
-    pending(transfer->addAction(QStringLiteral("Exportovat na jiný počítač")));
-    pending(transfer->addAction(QStringLiteral("Importovat z jiného počítače")));
+    connect(transfer->addAction(QStringLiteral("Exportovat na jiný počítač")), &QAction::triggered, this,
+            [this] { openTransferDialog(m_session, transfer::Direction::Export, this); });
+    connect(transfer->addAction(QStringLiteral("Importovat z jiného počítače")), &QAction::triggered, this,
+            [this] { openTransferDialog(m_session, transfer::Direction::Import, this); });
     QMenu *prices = menu->addMenu(QStringLiteral("Operace s ceníkem"));
     connect(prices->addAction(QStringLiteral("Seznam cenových skupin")), &QAction::triggered, this,
             [this] { openPriceGroupList(m_session, this); });

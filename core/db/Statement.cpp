@@ -134,6 +134,11 @@ QString Statement::columnName(int column) const
 
 bool Statement::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
+bool Statement::holdsInteger(int column, qint64 value) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER && sqlite3_column_int64(m_statement, column) == value;
+}
+
 qint64 Statement::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
 
 QString Statement::text(int column) const
@@ -180,4 +185,34 @@ QStringList indexNames(Database &db, const QString &table, bool uniqueToo)
         if (uniqueToo || q.value(1).toInt() == 0)
             names << q.value(0).toString();
     return names;
+}
+
+QStringList indexDefinitions(Database &db, const QString &table, bool uniqueToo)
+{
+    QStringList out;
+    const QStringList names = indexNames(db, table, uniqueToo);
+    for (const QString &name : names) {
+        const QString sql = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = :Nazev"),
+                                      {{QStringLiteral("Nazev"), name}})
+                                .toString();
+        if (!sql.isEmpty())
+            out << sql;
+    }
+    return out;
+}
+
+CacheScope::CacheScope(Database &db, int mebibytes) : m_db(db)
+{
+    const QVariant previous = m_db.scalar(QStringLiteral("PRAGMA cache_size"));
+    if (!previous.isValid())
+        return;
+    m_previous = previous.toLongLong();
+    // A negative size is in KiB.
+    m_set = m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(-qint64(mebibytes) * 1024), {}, {}, false);
+}
+
+CacheScope::~CacheScope()
+{
+    if (m_set)
+        m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous), {}, {}, false);
 }

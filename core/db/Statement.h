@@ -46,6 +46,8 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     bool isNull(int column) const;
+    // The column holds exactly this integer (not NULL, not text or real).
+    bool holdsInteger(int column, qint64 value) const;
     qint64 integer(int column) const;
     QString text(int column) const;
     // Both values stored alike: the same type and the same content.
@@ -62,3 +64,22 @@ private:
 // Names of the indexes of a table as the database's catalogue lists them; with uniqueToo false,
 // the indexes that keep values unique are left out.
 QStringList indexNames(Database &db, const QString &table, bool uniqueToo);
+// The statements that make those indexes again, as the catalogue keeps them.
+QStringList indexDefinitions(Database &db, const QString &table, bool uniqueToo);
+
+// A larger page cache for one bulk run on a connection (a run writing a million rows in one
+// transaction would otherwise spill pages to the file and journal again and again); the
+// connection's own size comes back at the end of the scope.
+class CacheScope
+{
+public:
+    CacheScope(Database &db, int mebibytes);
+    ~CacheScope();
+    CacheScope(const CacheScope &) = delete;
+    CacheScope &operator=(const CacheScope &) = delete;
+
+private:
+    Database &m_db;
+    qint64 m_previous = 0;
+    bool m_set = false;
+};

@@ -56,6 +56,7 @@ private slots:
     void localOnlyRows_data();
     void localOnlyRows();
     void itemOfLocalOnlyGroupDeleted();
+    void changedRowsUpdated();
     void codesComparedLikeTheProgram();
     void badArchives_data();
     void badArchives();
@@ -470,6 +471,27 @@ void TestTransfer::itemOfLocalOnlyGroupDeleted()
     QCOMPARE(target.count("SELECT count(*) FROM Skupiny WHERE ID = :G", {{"G", group}}), 0);
     QCOMPARE(target.count("SELECT count(*) FROM CenHlad WHERE Zkratka = 'MISTNI'"), 0);
     QCOMPARE(logicalDump(target.db()), logicalDump(demo.db()).filter(QRegularExpression("^(?!Adresar|Kontakty)")) );
+}
+
+void TestTransfer::changedRowsUpdated()
+{
+    Station demo("0003.res", "DEMO");
+    Station target;
+    QVERIFY(demo.opened && target.opened);
+    const QString path = demo.folders.root() + "/prenos.dat";
+    QVERIFY(exportFrom(demo, path));
+    QVERIFY(importInto(target, path));
+    // On the exporting side: an item moves to another group (only a reference changes), another
+    // gets a new price and loses its catalogue number, a contact moves to another company.
+    const qint64 item = demo.db().scalar("SELECT ID FROM Zasoby ORDER BY ID").toLongLong();
+    const qint64 otherGroup = demo.db().scalar("SELECT max(ID) FROM Skupiny").toLongLong();
+    QVERIFY(demo.db().exec("UPDATE Zasoby SET Skupina = :G WHERE ID = :I", {{"G", otherGroup}, {"I", item}}));
+    QVERIFY(demo.db().exec("UPDATE Zasoby SET PrCenaBDPH = 1234.5, Katalog = NULL WHERE ID = :I", {{"I", item + 1}}));
+    const qint64 lastCompany = demo.db().scalar("SELECT max(ID) FROM Adresar").toLongLong();
+    QVERIFY(demo.db().exec("UPDATE Kontakty SET CisloAdr = :A WHERE ID = (SELECT min(ID) FROM Kontakty)", {{"A", lastCompany}}));
+    QVERIFY(exportFrom(demo, path));
+    QVERIFY(importInto(target, path));
+    QCOMPARE(logicalDump(target.db()), logicalDump(demo.db()));
 }
 
 void TestTransfer::codesComparedLikeTheProgram()

@@ -1,5 +1,6 @@
 #include "TransferFixture.h"
 #include "core/db/Upgrade.h"
+#include "core/db/Statement.h"
 #include "core/settings/Settings.h"
 
 #include <QtTest>
@@ -57,6 +58,8 @@ private slots:
     void localOnlyRows();
     void itemOfLocalOnlyGroupDeleted();
     void changedRowsUpdated();
+    void wholePriceListKeepsIndexes_data();
+    void wholePriceListKeepsIndexes();
     void codesComparedLikeTheProgram();
     void badArchives_data();
     void badArchives();
@@ -492,6 +495,52 @@ void TestTransfer::changedRowsUpdated()
     QVERIFY(exportFrom(demo, path));
     QVERIFY(importInto(target, path));
     QCOMPARE(logicalDump(target.db()), logicalDump(demo.db()));
+}
+
+void TestTransfer::wholePriceListKeepsIndexes_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("imported") << false;
+    QTest::newRow("failed half-way") << true;
+}
+
+void TestTransfer::wholePriceListKeepsIndexes()
+{
+    QFETCH(bool, fail);
+    Station target;
+    QVERIFY(target.opened);
+    const QString path = target.folders.root() + "/velky.dat";
+    // A whole price list arriving at once: the item indexes are made after the copy.
+    QVERIFY(makePackage(path, target.folders.root(), [](Database &db) {
+        db.exec("INSERT INTO Sklady (ID, Nazev, RepID) VALUES (1, 'List', '{S}')");
+        db.exec("INSERT INTO Skupiny (ID, Sklad, Nazev, RepID) VALUES (1, 1, 'Skupina', '{G}')");
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
+                "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, PrCenaBDPH, RepID) "
+                "SELECT 1, 1, 'Položka ' || i, 'K' || (i * 7919 % 25013), i * 1.5, printf('{%08d}', i) FROM n");
+    }));
+    const QStringList indexesBefore = indexNames(target.db(), "Zasoby", true);
+    QVERIFY(indexesBefore.size() > 20);
+    if (fail)
+        QVERIFY(target.db().exec("CREATE TRIGGER selhani BEFORE INSERT ON Zasoby WHEN NEW.Popis = 'Položka 20000' "
+                                 "BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    const QStringList before = fullDump(target.db());
+    const transfer::Outcome o = transfer::importPackage(*target, {path, false, false, true}, target.progress);
+    QCOMPARE(o.ok, !fail);
+    QStringList indexesAfter = indexNames(target.db(), "Zasoby", true);
+    QStringList expected = indexesBefore;
+    indexesAfter.sort();
+    expected.sort();
+    QCOMPARE(indexesAfter, expected);
+    if (fail) {
+        QCOMPARE(fullDump(target.db()), before);
+        return;
+    }
+    QCOMPARE(target.count("SELECT count(*) FROM Zasoby"), 25000);
+    QCOMPARE(target.count("SELECT count(*) FROM Zasoby WHERE Skupina = (SELECT ID FROM Skupiny WHERE RepID = '{G}')"), 25000);
+    QCOMPARE(target.db().scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    // The indexes serve again: a sorted page of the group comes from its index.
+    QCOMPARE(target.db().scalar("SELECT Popis FROM Zasoby INDEXED BY Zasoby_SkupinaPopis WHERE Skupina = 1 "
+                                "ORDER BY Popis COLLATE CZECH LIMIT 1").toString(), QString("Položka 1"));
 }
 
 void TestTransfer::codesComparedLikeTheProgram()

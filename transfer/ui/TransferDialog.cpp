@@ -58,6 +58,7 @@ TransferDialog::TransferDialog(Session &session, transfer::Direction direction, 
     m_pages->addWidget(m_directionPage);
     m_pages->addWidget(buildWorkingPage());
     layout->addWidget(m_pages, 1);
+    layout->addSpacing(6);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
@@ -156,7 +157,7 @@ QWidget *TransferDialog::buildImportPage()
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(m_path, 1);
     pathRow->addWidget(browse);
-    auto *pathLabel = new QLabel(QStringLiteral("&Přenosový soubor:"), page);
+    auto *pathLabel = new QLabel(QStringLiteral("Přenosový &soubor:"), page);
     pathLabel->setBuddy(m_path);
 
     layout->addWidget(title);

@@ -117,10 +117,10 @@ const QList<SourceKindInfo> &sourceKinds()
          QStringLiteral("Soubory dBase (*.dbf *.DBF);;Všechny soubory (*)"), false, false},
         {QStringLiteral("CSV"), QStringLiteral("Textový soubor (*.csv)"),
          QStringLiteral("Textové soubory (*.csv *.txt *.CSV *.TXT);;Všechny soubory (*)"), false, false},
-        {QStringLiteral("XLSX"), QStringLiteral("Sešit Office Open XML (*.xlsx)"),
-         QStringLiteral("Sešity Office Open XML (*.xlsx *.XLSX);;Všechny soubory (*)"), true, true},
-        {QStringLiteral("ODS"), QStringLiteral("Sešit OpenDocument (*.ods)"),
-         QStringLiteral("Sešity OpenDocument (*.ods *.ODS);;Všechny soubory (*)"), true, true},
+        {QStringLiteral("XLSX"), QStringLiteral("Sešit Excel (*.xlsx)"),
+         QStringLiteral("Sešity Excel (*.xlsx *.XLSX);;Všechny soubory (*)"), true, true},
+        {QStringLiteral("ODS"), QStringLiteral("Tabulka OpenDocument (*.ods)"),
+         QStringLiteral("Tabulky OpenDocument (*.ods *.ODS);;Všechny soubory (*)"), true, true},
     };
     return kinds;
 }

@@ -1,5 +1,6 @@
 // Import runs into the price list and the address book on a real company database.
 #include "PriceListFixture.h"
+#include "addressbook/TableStamps.h"
 #include "core/locks/RecordLock.h"
 #include "core/users/Rights.h"
 #include "import/ImportDefinition.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QSqlRecord>
+#include <QThread>
 #include <QtTest>
 
 using namespace import;
@@ -483,6 +485,38 @@ private slots:
         QVERIFY(p.texts().contains(QStringLiteral("!CHYBA při čtení zdroje: sloupec \"IC\" ve zdrojové tabulce není")));
         // Stopped without totals.
         QVERIFY(!p.texts().contains(QStringLiteral("• adresář:")));
+    }
+
+    // Other stations see the change: the stamps of the tables are written before and after a run.
+    void stampsWritten_data()
+    {
+        QTest::addColumn<bool>("addresses");
+        QTest::newRow("price list") << false;
+        QTest::newRow("address book") << true;
+    }
+    void stampsWritten()
+    {
+        QFETCH(bool, addresses);
+        RunFixture f;
+        const QStringList tables = addresses ? QStringList{stamps::kAdresar} : QStringList{stamps::kZasoby, stamps::kSkupiny};
+        QList<double> before;
+        for (const QString &t : tables)
+            before << stamps::read(f.session, t);
+        QThread::msleep(20);
+        Definition d;
+        if (addresses) {
+            d = Definition::newAddressBook();
+            d.dbSource = QStringLiteral("CSV");
+            d.dbFileName = f.csv(QStringLiteral("Firma\r\nNová\r\n"));
+            d.address.porovnavat = false;
+            d.address.fields[AfNazev] = {true, kFromColumn, QStringLiteral("Firma")};
+        } else {
+            d = f.priceDefinition(f.csv(kHeader + "A;a;1;21;ks\r\n"));
+        }
+        Protocol p;
+        QVERIFY(runImport(f.session, d, p).ok());
+        for (int i = 0; i < tables.size(); ++i)
+            QVERIFY2(stamps::read(f.session, tables[i]) > before[i], qPrintable(tables[i]));
     }
 
     void protocolSavedAsUtf8()

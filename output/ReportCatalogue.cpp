@@ -203,20 +203,20 @@ bool checkReportProperties(Prompter &p, const ReportRow &row)
     return true;
 }
 
-bool checkFormFileExists(Session &s, const QString &soubor)
+bool checkFormFileExists(Session &s, const QString &soubor, const QString &extension)
 {
-    const QString path = formPath(s, soubor.trimmed());
+    const QString path = formPath(s, soubor.trimmed(), extension);
     if (!path.isEmpty() && QFileInfo(path).isFile())
         return true;
-    s.prompter.warning(QStringLiteral("Soubor ") + (path.isEmpty() ? s.printFolder + soubor.trimmed() + QStringLiteral(".frx") : path)
+    s.prompter.warning(QStringLiteral("Soubor ") + (path.isEmpty() ? s.printFolder + soubor.trimmed() + extension : path)
                        + QStringLiteral(" neexistuje! Zadejte existující název souboru."));
     return false;
 }
 
-CopyResult copyReportForm(Session &s, const QString &sourceSoubor, const QString &targetSoubor)
+CopyResult copyReportForm(Session &s, const QString &sourceSoubor, const QString &targetSoubor, const QString &extension)
 {
-    const QString source = formPath(s, sourceSoubor);
-    const QString target = formPath(s, targetSoubor);
+    const QString source = formPath(s, sourceSoubor, extension);
+    const QString target = formPath(s, targetSoubor, extension);
     if (QFileInfo::exists(target)
         && !s.prompter.question(QStringLiteral("Soubor ") + target + QStringLiteral(" již existuje, opravdu ho chcete přepsat ?")))
         return CopyResult::Declined;

@@ -28,6 +28,8 @@ enum ReportModule : int {
     ModuleCenikBezSkupinExport = 103,
 };
 inline bool isExportModule(int module) { return module >= 101; }
+// The file type of a module's reports: forms of the report runner, or workbook templates.
+inline QString reportExtension(int module) { return isExportModule(module) ? QStringLiteral(".xlsx") : QStringLiteral(".frx"); }
 
 // Report kinds (TypSest) of module 1.
 enum ReportKind : int { KindNabidka = 1, KindSeznamNabidek = 2 };
@@ -77,10 +79,11 @@ ReportRow copyOf(const Session &s, const ReportRow &source, const QString &exten
 bool checkReportProperties(Prompter &p, const ReportRow &row);
 
 // Add and edit mode on OK: the form file must exist in PRINT/ (message shown when not).
-bool checkFormFileExists(Session &s, const QString &soubor);
+bool checkFormFileExists(Session &s, const QString &soubor, const QString &extension = QStringLiteral(".frx"));
 // Copy mode on OK: asks before replacing an existing target and copies the source's form file.
 enum class CopyResult { Copied, Declined, Failed };
-CopyResult copyReportForm(Session &s, const QString &sourceSoubor, const QString &targetSoubor);
+CopyResult copyReportForm(Session &s, const QString &sourceSoubor, const QString &targetSoubor,
+                          const QString &extension = QStringLiteral(".frx"));
 
 // The question after an offer report was printed, previewed or exported: an offer in state 0 or 2,
 // not locked, of a user who may edit offers is marked as sent (state 1) on Yes. True when marked.

@@ -5,7 +5,10 @@
 #include "core/Session.h"
 #include "core/fs/Paths.h"
 #include "output/OfferDocument.h"
+#include "output/DefaultProgram.h"
+#include "output/WorkbookExport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -150,6 +153,67 @@ QString runFailure(const Session &s, const RunnerResult &result, Operation op, c
     if (op == Operation::PdfExport && (!QFileInfo(exportFile).isFile() || QFileInfo(exportFile).size() == 0))
         return QStringLiteral("Tiskový program nevytvořil soubor ") + exportFile + QLatin1Char('.');
     return {};
+}
+
+bool exportToWorkbook(Session &s, const ReportRow &report, const DotNetDataSet &data, const QString &exportFile,
+                      const std::function<bool(const QString &)> &openFile)
+{
+    const QString file = exportFile.trimmed();
+    if (file.isEmpty()) {
+        s.prompter.warning(QStringLiteral("Musíte zadat název exportního souboru."));
+        return false;
+    }
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : file.left(slash);
+    if (slash < 0 || (folder.isEmpty() && slash != 0)) {
+        s.prompter.warning(QStringLiteral(
+            "Musíte zadat název složky, do které se má soubor exportovat (pro výběr použijte tlačítko \"tři tečky\")."));
+        return false;
+    }
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        if (!s.prompter.question(QStringLiteral("Složka pro export \"") + folder + QStringLiteral("\" neexistuje. Chcete ji vytvořit?")))
+            return false;
+        if (!QDir().mkpath(folder)) {
+            s.prompter.error(QStringLiteral("Chyba : nelze vytvořit adresář ") + folder);
+            return false;
+        }
+    }
+    const QString extension = reportExtension(ModuleCenikSeSkupinamiExport);
+    const QString found = formPath(s, report.Soubor, extension);
+    const QString templatePath = found.isEmpty() ? s.printFolder + report.Soubor + extension : found;
+    if (found.isEmpty() || !QFileInfo(found).isFile()) {
+        QString text = QStringLiteral("Převodní šablona - soubor \"") + templatePath + QStringLiteral("\" neexistuje.");
+        if (report.Original)
+            text += QStringLiteral("\n\nProveďte reinstalaci programu.");
+        s.prompter.warning(text);
+        return false;
+    }
+    if (QFileInfo(file).absoluteFilePath() == QFileInfo(templatePath).absoluteFilePath()) {
+        // Replacing the template by its own export would lose the template.
+        s.prompter.warning(QStringLiteral("Chyba: nelze přepsat výstupní soubor \"") + file
+                           + QStringLiteral("\". Výstupní soubor nesmí být převodní šablonou."));
+        return false;
+    }
+    if (QFileInfo::exists(file)) {
+        if (!s.prompter.question(QStringLiteral("Soubor \"") + file + QStringLiteral("\" již existuje, chcete ho přepsat ?")))
+            return false;
+        QFile::remove(file);
+        if (QFileInfo::exists(file)) {
+            s.prompter.warning(QStringLiteral("Chyba: nelze přepsat výstupní soubor \"") + file
+                               + QStringLiteral("\". Zkontrolujte, zda není používán jiným programem (např. zda není otevřen v MS "
+                                                "Excel, apod.)."));
+            return false;
+        }
+    }
+    // The export shows its own working window ("Probíhá export sestavy...") with the share done.
+    QString error;
+    if (!exportWorkbook(templatePath, data, file, s.progress, &error)) {
+        s.prompter.error(QStringLiteral("Při exportu sestavy došlo k následující chybě: \"") + error + QStringLiteral("\"."));
+        return false;
+    }
+    if (openFile && !openFile(file))
+        s.prompter.information(noProgramForWorkbookText(file));
+    return true;
 }
 
 qint64 offerIdByNumber(Session &s, const QString &doklad)

@@ -68,6 +68,15 @@ bool runReportRunner(Session &s, const RunFiles &files, const std::function<void
 // with an error, or a PDF export left no PDF.
 QString runFailure(const Session &s, const RunnerResult &result, Operation op, const QString &exportFile = {});
 
+// "Export" of the print form in export mode: checks the export file name and its folder (creating
+// the folder on request), the template PRINT/<Soubor>.xlsx, asks before replacing an existing file,
+// fills the template with the data and opens the result with openFile (the desktop's program for
+// the type; a message when there is none). True when the workbook was written; every stop is
+// explained through the prompter.
+bool exportToWorkbook(Session &s, const ReportRow &report, const DotNetDataSet &data, const QString &exportFile,
+                      const std::function<bool(const QString &)> &openFile);
+inline const QString kPreviewOnlyWhenPrinting = QStringLiteral("Náhled je k dispozici pouze při tisku, nikoliv při exportu.");
+
 // The ID of the offer with a document number, 0 when there is none.
 qint64 offerIdByNumber(Session &s, const QString &doklad);
 // An offer as a PDF file without any window (scripts, mass export): true when the file was written;

@@ -170,6 +170,28 @@ double dealerPrice(const PrintColumn &column, bool basicWhenNoLevel, const Deale
     return basicWhenNoLevel ? basic : 0;
 }
 
+QList<PrintChoice> printSheetChoices(Database &db)
+{
+    QList<PrintChoice> out;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID, Nazev FROM Sklady ORDER BY Poradi, ID"));
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+QList<PrintChoice> printGroupChoices(Database &db)
+{
+    QHash<qint64, QString> sheetNames;
+    for (const PrintChoice &c : printSheetChoices(db))
+        sheetNames.insert(c.id, c.text);
+    QList<PrintChoice> out;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID, Sklad, Nazev FROM Skupiny ORDER BY Sklad, ID"));
+    while (q.next())
+        out.append({q.value(0).toLongLong(), QStringLiteral("(") + sheetNames.value(q.value(1).toLongLong())
+                                                 + QStringLiteral(") • ") + q.value(2).toString()});
+    return out;
+}
+
 QList<SavedPrintSettings> loadSavedPrintSettings(Database &db)
 {
     QList<SavedPrintSettings> out;

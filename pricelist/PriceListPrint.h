@@ -115,6 +115,16 @@ struct DealerItem
 double dealerPrice(const PrintColumn &column, bool basicWhenNoLevel, const DealerItem &item,
                    const QList<pricing::LevelRow> *groupRows);
 
+// Entries of the dialog's check lists: the sheets in their order, and the groups by sheet as
+// "(" + sheet name + ") • " + group name.
+struct PrintChoice
+{
+    qint64 id = 0;
+    QString text;
+};
+QList<PrintChoice> printSheetChoices(Database &db);
+QList<PrintChoice> printGroupChoices(Database &db);
+
 // Named settings (Filtry, IDModulu 1), offered to every user.
 struct SavedPrintSettings
 {

@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/settings/Settings.h"
+#include "output/DefaultProgram.h"
 #include "output/ui/ReportPropertiesDialog.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -48,7 +50,9 @@ QPushButton *toolButton(const QString &text, const QString &hint, QWidget *paren
 } // namespace
 
 PrintDialog::PrintDialog(Session &s, const PrintSource &source, std::optional<int> onlyKind, QWidget *parent)
-    : QDialog(parent), m_s(s), m_source(source), m_keys(moduleKeys(source.module))
+    : QDialog(parent), m_s(s), m_source(source), m_keys(moduleKeys(source.module)),
+      m_exportMode(isExportModule(source.module)),
+      m_openFile([](const QString &path) { return openWithDefaultProgram(path) == OpenResult::Opened; })
 {
     ProgressScope wait(s.progress, QStringLiteral("Příprava tiskového procesu...\n[čekejte prosím]"));
     setObjectName(QStringLiteral("TfrmTisk"));
@@ -76,7 +80,8 @@ PrintDialog::PrintDialog(Session &s, const PrintSource &source, std::optional<in
     defaults->setText(QStringLiteral("Výchozí"));
     defaults->setPopupMode(QToolButton::InstantPopup);
     auto *defaultsMenu = new QMenu(defaults);
-    defaultsMenu->addAction(QStringLiteral(">> tiskárnu jako výchozí pro tento tisk"), this, &PrintDialog::setDefaultPrinter);
+    m_defaultPrinterAction =
+        defaultsMenu->addAction(QStringLiteral(">> tiskárnu jako výchozí pro tento tisk"), this, &PrintDialog::setDefaultPrinter);
     defaultsMenu->addAction(QStringLiteral(">> sestavu jako výchozí pro tento tisk"), this, &PrintDialog::setDefaultReport);
     defaults->setMenu(defaultsMenu);
     auto *printerRow = new QHBoxLayout(printerBox);
@@ -120,7 +125,23 @@ PrintDialog::PrintDialog(Session &s, const PrintSource &source, std::optional<in
     maintenanceRow->addStretch();
     m_maintenance->setVisible(false);
     connect(m_maintain, &QCheckBox::toggled, m_maintenance, &QWidget::setVisible);
+    // Export mode: the workbook to write.
+    m_exportRow = new QWidget(m_extra);
+    auto *exportRow = new QHBoxLayout(m_exportRow);
+    exportRow->setContentsMargins(0, 0, 0, 0);
+    m_exportFile = new QLineEdit(m_exportRow);
+    m_exportFile->setMaxLength(255);
+    auto *exportLabel = new QLabel(QStringLiteral("&Soubor:"), m_exportRow);
+    exportLabel->setBuddy(m_exportFile);
+    auto *browse = toolButton(QStringLiteral("..."), QStringLiteral("Vybrat soubor, do kterého se má ceník exportovat"), m_exportRow);
+    browse->setMaximumWidth(36);
+    connect(browse, &QPushButton::clicked, this, &PrintDialog::chooseExportFile);
+    exportRow->addWidget(exportLabel);
+    exportRow->addWidget(m_exportFile, 1);
+    exportRow->addWidget(browse);
+
     auto *extraLayout = new QVBoxLayout(m_extra);
+    extraLayout->addWidget(m_exportRow);
     extraLayout->addWidget(m_maintain);
     extraLayout->addWidget(m_maintenance);
 
@@ -130,17 +151,20 @@ PrintDialog::PrintDialog(Session &s, const PrintSource &source, std::optional<in
     m_print = new QPushButton(QStringLiteral("&Tisk"), m_buttonBar);
     m_print->setDefault(true);
     auto *previewButton = new QPushButton(QStringLiteral("&Náhled"), m_buttonBar);
-    auto *pdfButton = new QPushButton(QStringLiteral("Do &PDF"), m_buttonBar);
+    auto *pdfButton = m_pdf = new QPushButton(QStringLiteral("Do &PDF"), m_buttonBar);
     pdfButton->setToolTip(QStringLiteral("Uložit sestavu do souboru PDF"));
+    m_export = new QPushButton(QStringLiteral("&Export"), m_buttonBar);
     auto *closeButton = new QPushButton(QStringLiteral("Zavřít"), m_buttonBar);
-    for (QPushButton *b : {previewButton, pdfButton, closeButton})
+    for (QPushButton *b : {previewButton, pdfButton, closeButton, m_export})
         b->setAutoDefault(false);
     connect(m_print, &QPushButton::clicked, this, &PrintDialog::print);
+    connect(m_export, &QPushButton::clicked, this, &PrintDialog::exportWorkbookFile);
     connect(previewButton, &QPushButton::clicked, this, &PrintDialog::preview);
     connect(pdfButton, &QPushButton::clicked, this, [this] { exportPdf(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     bar->addStretch();
     bar->addWidget(m_print);
+    bar->addWidget(m_export);
     bar->addWidget(previewButton);
     bar->addWidget(pdfButton);
     bar->addWidget(closeButton);
@@ -170,6 +194,22 @@ PrintDialog::PrintDialog(Session &s, const PrintSource &source, std::optional<in
         m_printer->setCurrentIndex(int(printers.indexOf(QPrinterInfo::defaultPrinterName())));
     else  // a position outside the list leaves no printer chosen
         m_printer->setCurrentIndex(stored < printers.size() ? stored : -1);
+
+    // Export mode: no printer, range or copies; "Export" and the export file instead of "Tisk".
+    m_printer->setEnabled(!m_exportMode);
+    m_defaultPrinterAction->setEnabled(!m_exportMode);
+    m_rangeBox->setEnabled(!m_exportMode);
+    m_print->setVisible(!m_exportMode);
+    m_pdf->setVisible(!m_exportMode);
+    m_export->setVisible(m_exportMode);
+    m_exportRow->setVisible(m_exportMode);
+    m_extra->setTitle(m_exportMode ? QStringLiteral("Exportovat do souboru") : QStringLiteral("Přídavné funkce"));
+    if (m_exportMode) {
+        m_export->setDefault(true);
+        m_print->setDefault(false);
+        if (m_keys.exportFile)
+            m_exportFile->setText(loadUserValue(s, UserStore::Company, m_keys.exportFile));
+    }
 }
 
 PrintDialog::~PrintDialog()
@@ -203,6 +243,7 @@ int PrintDialog::currentReport() const
 void PrintDialog::updateButtons()
 {
     m_print->setEnabled(currentReport() >= 0);
+    m_export->setEnabled(currentReport() >= 0);
 }
 
 RunSettings PrintDialog::settings() const
@@ -217,8 +258,9 @@ RunSettings PrintDialog::settings() const
 
 void PrintDialog::setBusy(bool busy)
 {
-    for (QWidget *w : {static_cast<QWidget *>(m_list), m_printerBox, m_rangeBox, static_cast<QWidget *>(m_extra), m_buttonBar})
+    for (QWidget *w : {static_cast<QWidget *>(m_list), m_printerBox, static_cast<QWidget *>(m_extra), m_buttonBar})
         w->setEnabled(!busy);
+    m_rangeBox->setEnabled(!busy && !m_exportMode);
 }
 
 bool PrintDialog::run(Operation op, const RunSettings &runSettings)
@@ -254,9 +296,50 @@ void PrintDialog::afterRun(bool done)
         accept();
 }
 
-void PrintDialog::print() { run(Operation::Print, settings()); }
+void PrintDialog::print()
+{
+    if (m_exportMode)
+        return;
+    run(Operation::Print, settings());
+}
 
-void PrintDialog::preview() { run(Operation::Preview, settings()); }
+void PrintDialog::preview()
+{
+    if (m_exportMode) {
+        m_s.prompter.information(kPreviewOnlyWhenPrinting);
+        return;
+    }
+    run(Operation::Preview, settings());
+}
+
+void PrintDialog::exportWorkbookFile()
+{
+    const int i = currentReport();
+    if (!m_exportMode || i < 0)
+        return;
+    std::optional<DotNetDataSet> data = reportDataSet(m_s, m_source, m_reports[i].TypSest);
+    if (!data)
+        return;
+    setBusy(true);
+    exportToWorkbook(m_s, m_reports[i], *data, m_exportFile->text(), m_openFile);
+    setBusy(false);
+}
+
+void PrintDialog::chooseExportFile()
+{
+    const QString current = m_exportFile->text().trimmed();
+    const QString folder = current.isEmpty() ? QDir::homePath() : QFileInfo(current).absolutePath();
+    QFileDialog dialog(this, QStringLiteral("Uložit do souboru"), folder,
+                       QStringLiteral("Soubory MS Excel (*.xlsx);;Všechny soubory (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    // The program asks itself before an existing file is replaced, when the export runs.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!current.isEmpty())
+        dialog.selectFile(QFileInfo(current).fileName());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        m_exportFile->setText(dialog.selectedFiles().constFirst());
+}
 
 void PrintDialog::exportPdf(const QString &file)
 {
@@ -287,6 +370,21 @@ void PrintDialog::editReport()
         m_s.prompter.information(QStringLiteral(
             "Tato sestava je součástí programu a nelze ji editovat přímo - můžete však vytvořit kopii sestavy (tlačítkem "
             "\"Vytvořit kopii tiskové sestavy\") a tu potom libovolně upravovat."));
+        return;
+    }
+    if (m_exportMode) {
+        // A workbook template is edited in the desktop's spreadsheet program.
+        const QString path = formPath(m_s, m_reports[i].Soubor, reportExtension(m_source.module));
+        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+            QString text = QStringLiteral("Převodní šablona - soubor \"")
+                           + (path.isEmpty() ? m_s.printFolder + m_reports[i].Soubor + reportExtension(m_source.module) : path)
+                           + QStringLiteral("\" neexistuje.");
+            if (m_reports[i].Original)
+                text += QStringLiteral("\n\nProveďte reinstalaci programu.");
+            m_s.prompter.warning(text);
+        } else if (!m_openFile || !m_openFile(path)) {
+            m_s.prompter.warning(noSpreadsheetProgramText());
+        }
         return;
     }
     const std::optional<RunFiles> files = prepareRun(m_s, m_source, m_reports[i], Operation::Edit, settings(), m_written);
@@ -380,6 +478,8 @@ void PrintDialog::done(int result)
         saveUserValue(m_s, UserStore::Company, m_keys.report, *m_newDefaultReport);
     if (m_newDefaultPrinter && m_keys.printer)
         saveUserValue(m_s, UserStore::Company, m_keys.printer, QString::number(*m_newDefaultPrinter));
+    if (m_exportMode && m_keys.exportFile)
+        saveUserValue(m_s, UserStore::Company, m_keys.exportFile, m_exportFile->text().trimmed());
     m_newDefaultReport.reset();
     m_newDefaultPrinter.reset();
     for (const QString &f : std::as_const(m_written))

@@ -4,11 +4,13 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTreeWidget;
@@ -39,6 +41,12 @@ public:
 
     void print();
     void preview();
+    // Export mode: "Export" to the file of the export field, and its "..." save dialog.
+    void exportWorkbookFile();
+    void chooseExportFile();
+    QLineEdit *exportFileEdit() const { return m_exportFile; }
+    // How files are opened with their program (the desktop's association unless set).
+    void setFileOpener(std::function<bool(const QString &)> opener) { m_openFile = std::move(opener); }
     void exportPdf(const QString &file = {});
     void editReport();
     void deleteReport();
@@ -79,6 +87,13 @@ private:
     QWidget *m_rangeBox;
     QWidget *m_buttonBar;
     QPushButton *m_print;
+    QPushButton *m_pdf;
+    QPushButton *m_export;
+    QWidget *m_exportRow;
+    QLineEdit *m_exportFile;
+    QAction *m_defaultPrinterAction;
+    bool m_exportMode = false;
+    std::function<bool(const QString &)> m_openFile;
 };
 
 } // namespace output

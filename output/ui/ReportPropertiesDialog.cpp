@@ -16,11 +16,11 @@
 namespace output {
 
 ReportPropertiesDialog::ReportPropertiesDialog(Session &s, int module, Mode mode, const ReportRow &row, QWidget *parent)
-    : QDialog(parent), m_s(s), m_mode(mode), m_source(row)
+    : QDialog(parent), m_s(s), m_module(module), m_mode(mode), m_source(row)
 {
     setObjectName(QStringLiteral("TfrmSestVlast"));
     setWindowTitle(QStringLiteral("Vlastnosti tiskové sestavy"));
-    const QString type = isExportModule(module) ? QStringLiteral(".XLS") : QStringLiteral(".FRX");
+    const QString type = reportExtension(module).toUpper();
 
     m_name = new QLineEdit(this);
     m_name->setMaxLength(kReportNameWidth);
@@ -61,7 +61,7 @@ ReportPropertiesDialog::ReportPropertiesDialog(Session &s, int module, Mode mode
 
     if (mode == Mode::Add)
         return;
-    ReportRow shown = mode == Mode::Copy ? copyOf(s, row) : row;
+    ReportRow shown = mode == Mode::Copy ? copyOf(s, row, reportExtension(module)) : row;
     m_name->setText(shown.Nazev);
     m_description->setText(shown.Popis);
     m_kind->setCurrentIndex(std::clamp(shown.TypSest - 1, 0, std::max(0, m_kind->count() - 1)));
@@ -76,7 +76,7 @@ ReportPropertiesDialog::ReportPropertiesDialog(Session &s, int module, Mode mode
 
 void ReportPropertiesDialog::chooseFile()
 {
-    const QString type = QStringLiteral("*.frx");
+    const QString type = QLatin1Char('*') + reportExtension(m_module);
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Vyberte formulářový soubor"), m_s.printFolder,
                                                       QStringLiteral("Formulářové soubory (%1)").arg(type));
     if (!file.isEmpty())
@@ -95,12 +95,12 @@ void ReportPropertiesDialog::accept()
     if (!checkReportProperties(m_s.prompter, r))
         return;
     if (m_mode == Mode::Copy) {
-        switch (copyReportForm(m_s, m_source.Soubor, r.Soubor)) {
+        switch (copyReportForm(m_s, m_source.Soubor, r.Soubor, reportExtension(m_module))) {
         case CopyResult::Declined: return;
         case CopyResult::Failed: QDialog::reject(); return;
         case CopyResult::Copied: break;
         }
-    } else if (!checkFormFileExists(m_s, r.Soubor)) {
+    } else if (!checkFormFileExists(m_s, r.Soubor, reportExtension(m_module))) {
         return;
     }
     m_result = r;

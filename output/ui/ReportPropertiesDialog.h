@@ -30,6 +30,7 @@ private:
     void chooseFile();
 
     Session &m_s;
+    int m_module;
     Mode m_mode;
     ReportRow m_source;
     ReportRow m_result;

@@ -1,4 +1,5 @@
 #include "pricelist/ui/PriceListWindow.h"
+#include "pricelist/ui/PriceListPrintDialog.h"
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -134,6 +135,8 @@ PriceListWindow::PriceListWindow(Session &s, Mode mode, QWidget *parent)
     m_other->setMenu(otherMenu);
     addBulkCommands(s, this);
     m_filterButton = toolButton(QStringLiteral("Filtr"), QStringLiteral("Filtr položek"), this);
+    auto *printButton = toolButton(QStringLiteral("Tisk"), QStringLiteral("Tisk - export ceníku (Alt+T)"), this);
+    connect(printButton, &QPushButton::clicked, this, &PriceListWindow::printList);
     m_pickButton = toolButton(QStringLiteral("Přenést položku do nabídky (Enter)"), QString(), this);
     m_pickButton->setVisible(mode == Mode::Pick);
     auto *close = toolButton(QStringLiteral("Zavřít"), QStringLiteral("Zavřít seznam"), this);
@@ -149,7 +152,7 @@ PriceListWindow::PriceListWindow(Session &s, Mode mode, QWidget *parent)
     commands->addWidget(add);
     for (QWidget *w : {static_cast<QWidget *>(m_edit), static_cast<QWidget *>(m_copy), static_cast<QWidget *>(m_delete),
                        static_cast<QWidget *>(refreshButton), static_cast<QWidget *>(m_other),
-                       static_cast<QWidget *>(m_filterButton)})
+                       static_cast<QWidget *>(m_filterButton), static_cast<QWidget *>(printButton)})
         commands->addWidget(w);
     commands->addStretch();
     commands->addWidget(m_pickButton);
@@ -256,6 +259,7 @@ PriceListWindow::PriceListWindow(Session &s, Mode mode, QWidget *parent)
     key(QKeySequence(Qt::ALT | Qt::Key_K), &PriceListWindow::copy);
     key(QKeySequence(Qt::ALT | Qt::Key_L), &PriceListWindow::chooseSheet);
     key(QKeySequence(Qt::ALT | Qt::Key_S), [this] { showGroups(!m_groupsShown); });
+    key(QKeySequence(Qt::ALT | Qt::Key_T), &PriceListWindow::printList);
     key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
         if (togglePurchasePrices(m_s)) {
             m_itemBinder->purchasePricesChanged();
@@ -691,6 +695,27 @@ void PriceListWindow::moveMarked(bool toSheet, bool copy)
     m_groupModel->clearMarks();
     recordPositions();
     loadLists();
+}
+
+pricelist::PrintContext PriceListWindow::printContext()
+{
+    pricelist::PrintContext c;
+    c.currentSheet = m_sheet;
+    c.groupsShown = m_groupsShown;
+    c.groupSort = m_groupBinder->sortField();
+    c.itemSort = m_itemModel->sortField();
+    c.filter = m_filter;
+    c.markedItems = m_itemModel->markedInListOrder();
+    // Marked items are what the list's commands act on; the dialog offers them ticked.
+    c.onlyMarked = !c.markedItems.isEmpty();
+    return c;
+}
+
+void PriceListWindow::printList()
+{
+    if (!m_sheet)
+        return;
+    printPriceList(m_s, printContext(), this);
 }
 
 void PriceListWindow::sortItems(const QString &field)

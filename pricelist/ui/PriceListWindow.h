@@ -1,6 +1,7 @@
 #pragma once
 #include "addressbook/TableStamps.h"
 #include "pricelist/ItemFilter.h"
+#include "pricelist/PriceListPrint.h"
 #include "pricelist/SheetsAndGroups.h"
 
 #include <QDialog>
@@ -61,6 +62,9 @@ public:
     void pick();
     void deleteCurrent();
     void moveMarked(bool toSheet, bool copy);
+    // "Tisk" (Alt+T): "Tisk - export ceníku" for what the window shows.
+    void printList();
+    pricelist::PrintContext printContext();
 
 public slots:
     void done(int result) override;

@@ -1,5 +1,6 @@
 #include "cli/PriceListExport.h"
 #include "cli/CliSupport.h"
+#include "cli/PriceListOptions.h"
 
 #include "app/startup/Startup.h"
 #include "core/Progress.h"
@@ -20,54 +21,6 @@
 #include <cstdio>
 
 namespace cli {
-
-namespace {
-
-// The percentage on standard error, one line per phase.
-class StderrProgress : public Progress
-{
-public:
-    void show(const QString &message, bool) override
-    {
-        endLine();
-        m_message = QString(message).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        m_percent = -1;
-    }
-    void hide() override { endLine(); }
-    void setPercent(int p) override
-    {
-        if (p == m_percent)
-            return;
-        m_percent = p;
-        std::fprintf(stderr, "\r%s %d %%", m_message.toLocal8Bit().constData(), p);
-        std::fflush(stderr);
-        m_open = true;
-    }
-
-private:
-    void endLine()
-    {
-        if (m_open)
-            std::fprintf(stderr, "\n");
-        m_open = false;
-    }
-    QString m_message;
-    int m_percent = -1;
-    bool m_open = false;
-};
-
-// A sheet by its ID or its name (any case); 0 when there is none.
-qint64 findSheet(Database &db, const QString &given)
-{
-    bool isId = false;
-    const qint64 id = given.toLongLong(&isId);
-    if (isId)
-        return db.scalar(QStringLiteral("SELECT ID FROM Sklady WHERE ID = :ID"), {{QStringLiteral("ID"), id}}).toLongLong();
-    return db.scalar(QStringLiteral("SELECT ID FROM Sklady WHERE CZFOLD(Nazev) = CZFOLD(:Nazev) ORDER BY Poradi, ID"),
-                     {{QStringLiteral("Nazev"), given}}).toLongLong();
-}
-
-} // namespace
 
 bool isPriceListExport(const QStringList &arguments)
 {
@@ -158,46 +111,16 @@ int priceListExport(const QStringList &arguments)
     if (parser.isSet(groups))
         request.context.groupsShown = true;
     pricelist::PrintSettings &settings = request.settings;
-    settings.sheetChoice = pricelist::SheetChoice::All;
-    for (const QString &given : parser.values(sheet)) {
-        const qint64 id = findSheet(s.company, given.trimmed());
-        if (id <= 0) {
-            err(QStringLiteral("List ") + given + QStringLiteral(" neexistuje."));
-            return finish(2);
-        }
-        settings.sheetChoice = pricelist::SheetChoice::Chosen;
-        if (!settings.sheets.contains(id))
-            settings.sheets.append(id);
-    }
-    settings.noSheetName = parser.isSet(noSheetName);
-    if (parser.isSet(title)) {
-        settings.ownTitle = true;
-        settings.ownTitleText = parser.value(title);
-    }
-    settings.dealer = !dealerColumns.isEmpty();
-    settings.basicWhenNoLevel = parser.isSet(basic);
-    for (int i = 0; i < dealerColumns.size(); ++i) {
-        QString code = dealerColumns[i].trimmed();
-        pricelist::PrintColumn &c = settings.columns[size_t(i)];
-        if (code.endsWith(QLatin1String(":s"), Qt::CaseInsensitive)) {
-            c.sdph = true;
-            code.chop(2);
-        }
-        if (code.compare(QLatin1String("zakl"), Qt::CaseInsensitive) == 0) {
-            c.source = pricelist::kBasicPrice;
-            c.heading = c.sdph ? QStringLiteral("Cena s DPH") : QStringLiteral("Cena bez DPH");
-        } else {
-            const QVariant level = s.company.scalar(
-                QStringLiteral("SELECT Zkratka FROM CenHlad WHERE CZFOLD(Zkratka) = CZFOLD(:Z) ORDER BY ID"),
-                {{QStringLiteral("Z"), code}});
-            if (!level.isValid()) {
-                err(QStringLiteral("Cenová hladina ") + code + QStringLiteral(" neexistuje."));
-                return finish(2);
-            }
-            c.source = level.toString();
-            c.heading = (c.source + (c.sdph ? QStringLiteral(" s DPH") : QStringLiteral(" bez DPH")))
-                            .left(pricelist::kPrintHeadingWidth);
-        }
+    PriceListChoices choices;
+    choices.sheets = parser.values(sheet);
+    choices.dealer = dealerColumns;
+    choices.basicWhenNoLevel = parser.isSet(basic);
+    choices.noSheetName = parser.isSet(noSheetName);
+    choices.withTitle = parser.isSet(title);
+    choices.title = parser.value(title);
+    if (QString problem; !applyPriceListChoices(s, choices, settings, &problem)) {
+        err(problem);
+        return finish(2);
     }
 
     // The template: named, else the user's default of the module, else the standard one.

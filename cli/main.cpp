@@ -16,12 +16,15 @@
 //          the repricing of the price list (see cli/PriceListReprice.h; --help lists its options)
 //   pricelist export FILE.xlsx [--template NAME] [--sheet S ...] [--dealer LEVEL ...]
 //          the price list as a workbook (see cli/PriceListExport.h; --help lists its options)
+//   pricelist pdf FILE.pdf [--report NAME] [--sheet S ...] [--group N ...] [--dealer LEVEL ...]
+//          the price list as a PDF through the report runner (see cli/PriceListPdf.h)
 //   backup create|list|restore   see cli/BackupCommands.h
 //   transfer export|import       see cli/TransferCommands.h
 #include "app/startup/Startup.h"
 #include "cli/BackupCommands.h"
 #include "cli/CliSupport.h"
 #include "cli/PriceListExport.h"
+#include "cli/PriceListPdf.h"
 #include "cli/PriceListReprice.h"
 #include "cli/ImportCommands.h"
 #include "cli/TransferCommands.h"
@@ -219,11 +222,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvindal-cli"));
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));  // as the desktop program
-    // "pricelist reprice", "pricelist export" and "backup" have options of their own.
+    // "pricelist reprice", "pricelist export", "pricelist pdf" and "backup" have options of their own.
     if (cli::isPriceListReprice(app.arguments()))
         return cli::priceListReprice(app.arguments());
     if (cli::isPriceListExport(app.arguments()))
         return cli::priceListExport(app.arguments());
+    if (cli::isPriceListPdf(app.arguments()))
+        return cli::priceListPdf(app.arguments());
     if (cli::isBackupCommand(app.arguments().mid(1)))
         return cli::runBackupCommand(app.arguments().mid(1));
     if (cli::isImportCommand(app.arguments()))

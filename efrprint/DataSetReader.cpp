@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 namespace efrprint {
 
 namespace {
@@ -12,15 +14,44 @@ const QString kMsdataNs = QStringLiteral("urn:schemas-microsoft-com:xml-msdata")
 
 // The schema: a table is an xs:element without a type inside the data set's element; its
 // columns are the typed xs:elements within.
+// The table or column named by an xpath of a constraint (".//mtTiskZasoby", "Skupina").
+QString xpathName(const QStringView xpath)
+{
+    QStringView v = xpath.trimmed();
+    if (v.startsWith(QLatin1String(".//")))
+        v = v.mid(3);
+    return v.mid(v.indexOf(QLatin1Char(':')) + 1).toString();
+}
+
 void readSchema(QXmlStreamReader &r, DataSetData &ds)
 {
     int depth = 0;
     DataTableData *current = nullptr;
     int tableDepth = -1;
+    // Unique constraints by name (table, column), and the relation being read.
+    struct Key { QString table, column; };
+    QHash<QString, Key> uniques;
+    struct Pending { QString name, refer, table, column; bool keyref = false; };
+    std::optional<Pending> constraint;
+    QList<Pending> keyrefs;
     while (!r.atEnd()) {
         const QXmlStreamReader::TokenType t = r.readNext();
         if (t == QXmlStreamReader::StartElement) {
             ++depth;
+            if (r.namespaceUri() == kSchemaNs && (r.name() == QLatin1String("unique") || r.name() == QLatin1String("keyref"))) {
+                const QXmlStreamAttributes a = r.attributes();
+                constraint = Pending{a.value(QLatin1String("name")).toString(), a.value(QLatin1String("refer")).toString(),
+                                     {}, {}, r.name() == QLatin1String("keyref")};
+                continue;
+            }
+            if (constraint && r.namespaceUri() == kSchemaNs && r.name() == QLatin1String("selector")) {
+                constraint->table = xpathName(r.attributes().value(QLatin1String("xpath")));
+                continue;
+            }
+            if (constraint && r.namespaceUri() == kSchemaNs && r.name() == QLatin1String("field")) {
+                constraint->column = xpathName(r.attributes().value(QLatin1String("xpath")));
+                continue;
+            }
             if (r.namespaceUri() != kSchemaNs || r.name() != QLatin1String("element"))
                 continue;
             const QXmlStreamAttributes a = r.attributes();
@@ -40,13 +71,27 @@ void readSchema(QXmlStreamReader &r, DataSetData &ds)
                 tableDepth = depth;
             }
         } else if (t == QXmlStreamReader::EndElement) {
+            if (constraint && r.namespaceUri() == kSchemaNs
+                && (r.name() == QLatin1String("unique") || r.name() == QLatin1String("keyref"))) {
+                if (constraint->keyref)
+                    keyrefs.append(*constraint);
+                else
+                    uniques.insert(constraint->name, {constraint->table, constraint->column});
+                constraint.reset();
+            }
             if (depth == tableDepth) {
                 current = nullptr;
                 tableDepth = -1;
             }
             if (--depth < 0)
-                return;  // </xs:schema>
+                break;  // </xs:schema>
         }
+    }
+    for (const Pending &k : std::as_const(keyrefs)) {
+        const auto parent = uniques.constFind(k.refer);
+        if (parent == uniques.cend() || !ds.table(parent->table) || !ds.table(k.table) || parent->table == k.table)
+            continue;
+        ds.relations.append({k.name, parent->table, parent->column, k.table, k.column});
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads a report data file in the .NET DataSet XML layout: the tables with their columns (name,
-// caption, schema type) from the schema, then the rows, each value as the text of its element.
+// caption, schema type) and the relations from the schema, then the rows, each value as the text
+// of its element.
 
 #include <QHash>
 #include <QList>
@@ -25,10 +26,20 @@ struct DataTableData
     QList<QHash<QString, QString>> rows;  // a column missing from a row is absent here
 };
 
+// A relation of the schema (xs:keyref referring to an xs:unique): the child rows of a parent row
+// are those whose childColumn holds the parent's parentColumn value.
+struct DataRelation
+{
+    QString name;
+    QString parentTable, parentColumn;
+    QString childTable, childColumn;
+};
+
 struct DataSetData
 {
     QString name;
     QList<DataTableData> tables;
+    QList<DataRelation> relations;
 
     const DataTableData *table(const QString &name) const;
 };

@@ -293,9 +293,14 @@ struct TemplateScan
 // A column's largest value per name (all tables): the output a tag can produce.
 using ValueSizes = QHash<QString, qsizetype>;
 
-void scanTemplate(const QString &tmpl, const QHash<QString, int> &listRows, const ValueSizes &sizes, TemplateScan &scan)
+// A related table's parent (child table -> parent table).
+using RelationParents = QHash<QString, QString>;
+
+void scanTemplate(const QString &tmpl, const QHash<QString, int> &listRows, const ValueSizes &sizes, TemplateScan &scan,
+                  const RelationParents &parents = {})
 {
     QList<double> runs{1};  // runs of the innermost section
+    QStringList sections;   // names of the open sections
     qsizetype from = 0;
     while (true) {
         const qsizetype open = tmpl.indexOf(QLatin1String("{{"), from);
@@ -320,14 +325,22 @@ void scanTemplate(const QString &tmpl, const QHash<QString, int> &listRows, cons
         const QString name = tag.section(QLatin1Char('.'), 0, 0);
         scan.names.insert(name);
         if (sigil == QLatin1Char('/')) {
-            if (runs.size() > 1)
+            if (runs.size() > 1) {
                 runs.removeLast();
+                sections.removeLast();
+            }
             continue;
         }
         scan.work += runs.last();
         if (sigil == QLatin1Char('#') || sigil == QLatin1Char('^')) {
-            const double rows = sigil == QLatin1Char('#') ? std::max(1, listRows.value(name, 1)) : 1;
+            double rows = sigil == QLatin1Char('#') ? std::max(1, listRows.value(name, 1)) : 1;
+            // Within a row of its parent a related table lists only that row's children: over all
+            // parent rows together its rows once.
+            const QString parent = parents.value(name);
+            if (sigil == QLatin1Char('#') && !parent.isEmpty() && sections.contains(parent))
+                rows /= std::max(1, listRows.value(parent, 1));
             runs.append(runs.last() * rows);
+            sections.append(name);
             scan.depth = std::max(scan.depth, int(runs.size()) - 1);
             if (scan.depth > limits::kMaxSectionDepth) {
                 scan.fault = QStringLiteral("formulář vnořuje oddíly {{#...}} hlouběji než do %1 úrovní").arg(limits::kMaxSectionDepth);
@@ -344,7 +357,7 @@ class DataBuilder
 public:
     DataBuilder(RenderedReport &out, const QSet<QString> &names) : m_out(out), m_names(names) {}
 
-    bool table(const DataTableData &t, data &rows, QString *fault)
+    bool table(const DataTableData &t, data &rows, QString *fault, const std::function<void(int, data &)> &extra = {})
     {
         rows = data{data::type::list};
         for (int i = 0; i < t.rows.size(); ++i) {
@@ -354,6 +367,8 @@ public:
             for (const DataColumn &c : t.columns)
                 if (!field(row, t, i, c, t.rows[i].value(c.name), fault))
                     return false;
+            if (extra)
+                extra(i, row);
             rows.push_back(std::move(row));
         }
         return true;
@@ -721,12 +736,15 @@ std::optional<RenderedReport> renderReport(const FormTemplate &form, const DataS
                 size = std::max(size, it.value().size() * 2 + 16);
             }
     }
+    RelationParents parents;
+    for (const DataRelation &r : ds.relations)
+        parents.insert(r.childTable, r.parentTable);
     TemplateScan scan;
     for (const QString *section : {&form.title, &form.header, &form.footer, &form.body}) {
         const QString problem = richTextProblem(*section, limits::kMaxFormNesting, limits::kMaxFormTableNesting);
         if (!problem.isEmpty())
             return failed(QStringLiteral("chyba v šabloně: ") + problem, false);
-        scanTemplate(*section, listRows, sizes, scan);
+        scanTemplate(*section, listRows, sizes, scan, parents);
         if (!scan.fault.isEmpty())
             return failed(QStringLiteral("chyba v šabloně: ") + scan.fault, false);
     }
@@ -740,12 +758,56 @@ std::optional<RenderedReport> renderReport(const FormTemplate &form, const DataS
     out.style = form.style;
     data root{data::type::object};
     DataBuilder builder(out, scan.names);
-    for (const DataTableData &t : ds.tables) {
-        QString fault;
+    // Every table as a list of its rows; a row of a related parent table also carries the list of
+    // its child rows under the child table's name (and <child>_nz), so that a section nested in
+    // its parent's section lists only the rows that belong to that parent row. Children are
+    // built before their parents.
+    QHash<QString, data> built;
+    QSet<QString> building;
+    QString fault;
+    std::function<bool(const DataTableData &)> build = [&](const DataTableData &t) -> bool {
+        if (built.contains(t.name))
+            return true;
+        if (building.contains(t.name))
+            return true;  // a cycle of relations: the table is listed without children
+        building.insert(t.name);
+        struct Children { QString name, parentColumn; QHash<QString, data> byKey; };
+        QList<Children> children;
+        for (const DataRelation &r : ds.relations) {
+            const DataTableData *child = r.parentTable == t.name ? ds.table(r.childTable) : nullptr;
+            if (!child || (!scan.names.contains(child->name) && !scan.names.contains(child->name + QLatin1String("_nz"))))
+                continue;
+            if (!build(*child))
+                return false;
+            Children c{child->name, r.parentColumn, {}};
+            const data &rows = built[child->name];
+            const auto &list = rows.list_value();
+            for (size_t i = 0; i < list.size(); ++i) {
+                data &group = c.byKey[child->rows[int(i)].value(r.childColumn)];
+                if (!group.is_list())
+                    group = data{data::type::list};
+                group.push_back(list[i]);
+            }
+            children.append(std::move(c));
+        }
         data rows;
-        if (!builder.table(t, rows, &fault))
+        const bool ok = builder.table(t, rows, &fault, [&](int i, data &row) {
+            for (const Children &c : std::as_const(children)) {
+                const auto it = c.byKey.constFind(t.rows[i].value(c.parentColumn));
+                const bool any = it != c.byKey.cend();
+                row.set(u8(c.name), any ? *it : data{data::type::list});
+                row.set(u8(c.name) + "_nz", data(any));
+            }
+        });
+        if (!ok)
+            return false;
+        built.insert(t.name, std::move(rows));
+        return true;
+    };
+    for (const DataTableData &t : ds.tables) {
+        if (!build(t))
             return failed(fault, true);
-        root.set(u8(t.name), rows);
+        root.set(u8(t.name), built[t.name]);
         root.set(u8(t.name) + "_nz", data(!t.rows.isEmpty()));
     }
     root.set("page", u8(kPageToken));
@@ -906,7 +968,9 @@ void collectTable(QAbstractTextDocumentLayout *layout, QTextTable *table, BodyLa
     const qreal firstGap = rows > 1 ? std::max<qreal>(0, edge[1] - bottom[0]) : 0;
     const qreal lastGap = rows > 1 ? std::max<qreal>(0, top[rows - 1] - edge[rows - 1]) : 0;
     const QRectF frame = layout->frameBoundingRect(table);
-    edge[0] = std::max(frame.top(), top[0] - firstGap);
+    // The first row starts where the table does: a heading cell's padding and background reach
+    // above its text by more than half the gap between rows.
+    edge[0] = std::min(frame.top(), top[0] - firstGap);
     edge[rows] = std::min(std::max(frame.bottom(), bottom[rows - 1]), bottom[rows - 1] + lastGap);
 
     const int head = std::clamp(table->format().headerRowCount(), 0, rows - 1);
@@ -1061,7 +1125,10 @@ QList<Page> paginate(const BodyLayout &body, qreal height, const std::function<Q
                 break;
             }
         } else if (j > i) {
-            end = std::clamp(atoms[j].top, atoms[j - 1].bottom, std::max(limit, atoms[j - 1].bottom));
+            // The next atom may begin inside the previous one (a table's top margin over an empty
+            // paragraph): the page then ends where the next atom begins, or its top would show.
+            end = atoms[j].top >= atoms[j - 1].top ? std::min(atoms[j].top, std::max(limit, atoms[j - 1].bottom))
+                                                   : std::clamp(atoms[j].top, atoms[j - 1].bottom, std::max(limit, atoms[j - 1].bottom));
             next = std::max(end, atoms[j].top);
         } else {
             // An atom taller than a page: cut it at the last line that starts on this page.

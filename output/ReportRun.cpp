@@ -222,15 +222,8 @@ qint64 offerIdByNumber(Session &s, const QString &doklad)
         .toLongLong();
 }
 
-bool exportOfferPdf(Session &s, qint64 offerId, const QString &pdfPath, const QString &soubor)
+bool exportReportPdf(Session &s, const PrintSource &source, const ReportRow &report, const QString &pdfPath)
 {
-    ReportRow report{soubor.startsWith(QLatin1Char('_')), soubor, soubor, QString(), KindNabidka};
-    for (const ReportRow &r : reportCatalogue(s, ModuleNabidky))
-        if (r.Soubor.compare(soubor, Qt::CaseInsensitive) == 0)
-            report = r;
-    PrintSource source;
-    source.offerId = offerId;
-    source.offerIds = {offerId};
     RunSettings settings;
     settings.exportFile = QFileInfo(pdfPath).absoluteFilePath();
     QFile::remove(settings.exportFile);
@@ -250,6 +243,18 @@ bool exportOfferPdf(Session &s, qint64 offerId, const QString &pdfPath, const QS
     for (const QString &f : written)
         QFile::remove(f);
     return ok;
+}
+
+bool exportOfferPdf(Session &s, qint64 offerId, const QString &pdfPath, const QString &soubor)
+{
+    ReportRow report{soubor.startsWith(QLatin1Char('_')), soubor, soubor, QString(), KindNabidka};
+    for (const ReportRow &r : reportCatalogue(s, ModuleNabidky))
+        if (r.Soubor.compare(soubor, Qt::CaseInsensitive) == 0)
+            report = r;
+    PrintSource source;
+    source.offerId = offerId;
+    source.offerIds = {offerId};
+    return exportReportPdf(s, source, report, pdfPath);
 }
 
 } // namespace output

@@ -79,6 +79,9 @@ inline const QString kPreviewOnlyWhenPrinting = QStringLiteral("Náhled je k dis
 
 // The ID of the offer with a document number, 0 when there is none.
 qint64 offerIdByNumber(Session &s, const QString &doklad);
+// A report as a PDF file without any window: true when the file was written; otherwise the reason
+// was shown (an error through the prompter) and no partial file is left.
+bool exportReportPdf(Session &s, const PrintSource &source, const ReportRow &report, const QString &pdfPath);
 // An offer as a PDF file without any window (scripts, mass export): true when the file was written;
 // otherwise the reason was shown (an error through the prompter).
 bool exportOfferPdf(Session &s, qint64 offerId, const QString &pdfPath, const QString &soubor = QStringLiteral("_NABKSP"));

@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 #include "core/settings/Settings.h"
+#include "efrprint/DataSetReader.h"
+#include "efrprint/ReportForm.h"
 #include "output/PriceListTables.h"
+
+#include <QSqlQuery>
 
 #include <QtTest>
 
@@ -62,6 +66,9 @@ private slots:
     void hostileSortFields_data();
     void hostileSortFields();
     void cancelEndsBuild();
+    void runnerNestsRelatedRows_data();
+    void runnerNestsRelatedRows();
+    void runnerAcceptsLongNestedLists();
 
 private:
     qint64 add(const QString &table, const QVariantMap &values);
@@ -454,6 +461,83 @@ void TestPriceListTables::cancelEndsBuild()
     const DotNetDataSet ds = output::priceListDataSet(**t, r, progress);
     QVERIFY(progress.cancelRequested());
     QVERIFY(ds.tables().isEmpty());
+}
+
+void TestPriceListTables::runnerNestsRelatedRows_data()
+{
+    QTest::addColumn<bool>("groupsShown");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("sheets, groups, items")
+        << true
+        << QStringLiteral("{{#mtTiskSklady}}[S {{Nazev}}]{{#mtTiskSkupiny}}[G {{Nazev}}{{^mtTiskZasoby_nz}} empty{{/mtTiskZasoby_nz}}]"
+                          "{{#mtTiskZasoby}}[I {{Popis}}]{{/mtTiskZasoby}}{{/mtTiskSkupiny}}{{/mtTiskSklady}}")
+        << QStringLiteral("[S Barvy][G Exteriér][I Fasáda][G Interiér][I Bílá 5 l][I Černá 1 l][I Šedá 5 l]"
+                          "[S Nářadí][G Kladiva][I Kladivo][S Archiv][G Staré][I Lak]");
+    QTest::newRow("sheets and items")
+        << false << QStringLiteral("{{#mtTiskSklady}}[S {{Nazev}}]{{#mtTiskZasoby}}[I {{Popis}}]{{/mtTiskZasoby}}{{/mtTiskSklady}}")
+        << QStringLiteral("[S Barvy][I Bílá 5 l][I Černá 1 l][I Fasáda][I Šedá 5 l][S Nářadí][I Kladivo][S Archiv][I Lak]");
+    QTest::newRow("a table outside its parent lists every row")
+        << false << QStringLiteral("{{#mtTiskZasoby}}[I {{Popis}}]{{/mtTiskZasoby}}")
+        << QStringLiteral("[I Bílá 5 l][I Černá 1 l][I Fasáda][I Šedá 5 l][I Kladivo][I Lak]");
+}
+
+void TestPriceListTables::runnerNestsRelatedRows()
+{
+    QFETCH(bool, groupsShown);
+    QFETCH(QString, form);
+    PrintRequest r = request();
+    r.settings.sheetChoice = SheetChoice::All;
+    r.context.groupsShown = groupsShown;
+    SilentProgress progress;
+    const DotNetDataSet ds = output::priceListDataSet(**t, r, progress);
+    // As the runner reads the report data file.
+    QString error;
+    const std::optional<efrprint::DataSetData> data = efrprint::parseDataSet(ds.text().toUtf8(), &error);
+    QVERIFY2(data, qPrintable(error));
+    QCOMPARE(data->relations.size(), groupsShown ? 2 : 1);
+    const std::optional<efrprint::FormTemplate> tmpl = efrprint::parseForm(
+        QStringLiteral("<!--page size=A4-->\n<!--body-->\n") + form, &error);
+    QVERIFY2(tmpl, qPrintable(error));
+    const std::optional<efrprint::RenderedReport> report = efrprint::renderReport(*tmpl, *data, &error);
+    QVERIFY2(report, qPrintable(error));
+    QTEST(report->body.trimmed(), "expected");
+}
+
+void TestPriceListTables::runnerAcceptsLongNestedLists()
+{
+    // 40 groups of 500 items: nested in their parents the items are listed once, not once per
+    // group, and the runner's estimate of the work must see that.
+    Session &s = **t;
+    QVERIFY(s.company.exec(QStringLiteral("DELETE FROM Zasoby")));
+    Transaction tr(s.company);
+    QSqlQuery insert = s.company.prepare(QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, PrCenaBDPH) VALUES (:Sklad, :Skupina, :Popis, 1)"));
+    int items = 0;
+    for (int g = 0; g < 40; ++g) {
+        const qint64 group = add(QStringLiteral("Skupiny"), {{QStringLiteral("Sklad"), id[QStringLiteral("Barvy")]},
+                                                            {QStringLiteral("Nazev"), QStringLiteral("G%1").arg(g)}});
+        for (int i = 0; i < 500; ++i, ++items) {
+            insert.bindValue(QStringLiteral(":Sklad"), id[QStringLiteral("Barvy")]);
+            insert.bindValue(QStringLiteral(":Skupina"), group);
+            insert.bindValue(QStringLiteral(":Popis"), QStringLiteral("P%1").arg(items));
+            QVERIFY(s.company.execPrepared(insert));
+        }
+    }
+    QVERIFY(tr.commit());
+    SilentProgress progress;
+    const DotNetDataSet ds = output::priceListDataSet(s, request(), progress);
+    QString error;
+    const std::optional<efrprint::DataSetData> data = efrprint::parseDataSet(ds.text().toUtf8(), &error);
+    QVERIFY(data);
+    const std::optional<efrprint::FormTemplate> tmpl = efrprint::parseForm(
+        QStringLiteral("<!--page size=A4-->\n<!--body-->\n{{#mtTiskSklady}}{{#mtTiskSkupiny}}<p>{{Nazev}}</p><table>"
+                       "{{#mtTiskZasoby}}<tr><td>{{Popis}}</td><td>{{PrCenaBDPH_2}}</td><td>{{#mtTiskHlavicka}}{{Nadpis1}}{{/mtTiskHlavicka}}</td></tr>"
+                       "{{/mtTiskZasoby}}</table>{{/mtTiskSkupiny}}{{/mtTiskSklady}}"),
+        &error);
+    QVERIFY2(tmpl, qPrintable(error));
+    const std::optional<efrprint::RenderedReport> report = efrprint::renderReport(*tmpl, *data, &error);
+    QVERIFY2(report, qPrintable(error));
+    QCOMPARE(report->body.count(QStringLiteral("<tr>")), 20000);
 }
 
 QTEST_GUILESS_MAIN(TestPriceListTables)

@@ -1,6 +1,7 @@
 // Report catalogue, user reports, copy naming, the properties checks, the question that marks an
 // offer as sent, the runner's command line, preparing a run, and the runner's PDFs.
 #include "OutputFixture.h"
+#include "output/PriceListTables.h"
 #include "output/ReportRun.h"
 
 #include <QBuffer>
@@ -330,6 +331,13 @@ void TestPrinting::everyBuiltInFormRenders_data()
                                                     : module == 5 ? QStringLiteral("Porada v pondělí")
                                                     : r.TypSest == 2 ? QStringLiteral("572 529,00 Kč")
                                                                      : QStringLiteral("Penzion U Tří lip"));
+    // The demonstration price list: an item with its gross basic price (dealer lists: column 2).
+    for (const int module : {2, 3})
+        for (const ReportRow &r : builtInReports(module))
+            QTest::newRow(qPrintable(QString::number(module) + r.Soubor))
+                << module << r.Soubor
+                << (module == 2 ? QStringLiteral("Armatury a ventily|") : QStringLiteral("Materiál|"))
+                       + QStringLiteral("Kulový kohout 1/2\" s páčkou|KK-12-P|189,00");
 }
 
 void TestPrinting::everyBuiltInFormRenders()
@@ -345,6 +353,17 @@ void TestPrinting::everyBuiltInFormRenders()
     source.companyIds = {2, 3};
     source.noteTitle = QStringLiteral("Porada v pondělí");
     source.noteText = QStringLiteral("<p>Projít <b>nabídky</b>.</p>");
+    if (module == 2 || module == 3) {
+        pricelist::PrintRequest r;
+        r.context.groupsShown = module == 2;
+        r.settings.sheetChoice = pricelist::SheetChoice::All;
+        r.settings.dealer = true;
+        r.settings.columns[0] = {pricelist::kBasicPrice, false, QStringLiteral("Bez DPH")};
+        r.settings.columns[1] = {pricelist::kBasicPrice, true, QStringLiteral("S DPH")};
+        r.settings.columns[2] = {QStringLiteral("VO"), false, QStringLiteral("VO")};
+        SilentProgress progress;
+        source.priceList = std::make_shared<DotNetDataSet>(priceListDataSet(s(), r, progress));
+    }
     ReportRow report;
     for (const ReportRow &r : builtInReports(module))
         if (r.Soubor == form)
@@ -357,7 +376,9 @@ void TestPrinting::everyBuiltInFormRenders()
     int code = -1;
     QVERIFY(runReportRunner(s(), *files, {}, &code));
     QCOMPARE(code, 0);
-    QVERIFY2(pdfText(settings.exportFile).contains(text), qPrintable(pdfText(settings.exportFile)));
+    const QString pdf = pdfText(settings.exportFile).simplified();
+    for (const QString &part : text.split(QLatin1Char('|')))
+        QVERIFY2(pdf.contains(part), qPrintable(part + QStringLiteral(" in ") + pdf.left(3000)));
     // Named by what it is, never by the form's file.
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {settings.exportFile});

@@ -13,7 +13,7 @@ namespace transfer {
 
 inline const QString kEntryName = QStringLiteral("sync_data.mdb");
 // The extracted package never grows beyond this (a package of a million items is far smaller).
-inline constexpr qint64 kMaxPackageBytes = qint64(8) * 1024 * 1024 * 1024;
+inline constexpr qint64 kMaxPackageBytes = qint64(4) * 1024 * 1024 * 1024;
 
 // The remembered choices, company user store.
 namespace Key {

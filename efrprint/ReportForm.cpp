@@ -287,6 +287,7 @@ struct TemplateScan
     double work = 0;      // tags rendered, counting every run of every enclosing list
     double output = 0;    // bytes those tags may produce at most
     int depth = 0;        // deepest nesting of sections
+    QSet<QString> outsideParent;  // related tables the template lists outside their parent's section
     QString fault;        // why the template cannot be filled
 };
 
@@ -339,6 +340,8 @@ void scanTemplate(const QString &tmpl, const QHash<QString, int> &listRows, cons
             const QString parent = parents.value(name);
             if (sigil == QLatin1Char('#') && !parent.isEmpty() && sections.contains(parent))
                 rows /= std::max(1, listRows.value(parent, 1));
+            else if (!parent.isEmpty())
+                scan.outsideParent.insert(name);
             runs.append(runs.last() * rows);
             sections.append(name);
             scan.depth = std::max(scan.depth, int(runs.size()) - 1);
@@ -357,9 +360,9 @@ class DataBuilder
 public:
     DataBuilder(RenderedReport &out, const QSet<QString> &names) : m_out(out), m_names(names) {}
 
-    bool table(const DataTableData &t, data &rows, QString *fault, const std::function<void(int, data &)> &extra = {})
+    // Every row of the table in order, handed to sink as it is made.
+    bool rows(const DataTableData &t, QString *fault, const std::function<void(int, data &)> &sink)
     {
-        rows = data{data::type::list};
         for (int i = 0; i < t.rows.size(); ++i) {
             data row{data::type::object};
             if (m_names.contains(QStringLiteral("_i")))
@@ -367,9 +370,7 @@ public:
             for (const DataColumn &c : t.columns)
                 if (!field(row, t, i, c, t.rows[i].value(c.name), fault))
                     return false;
-            if (extra)
-                extra(i, row);
-            rows.push_back(std::move(row));
+            sink(i, row);
         }
         return true;
     }
@@ -760,54 +761,54 @@ std::optional<RenderedReport> renderReport(const FormTemplate &form, const DataS
     DataBuilder builder(out, scan.names);
     // Every table as a list of its rows; a row of a related parent table also carries the list of
     // its child rows under the child table's name (and <child>_nz), so that a section nested in
-    // its parent's section lists only the rows that belong to that parent row. Children are
-    // built before their parents.
-    QHash<QString, data> built;
-    QSet<QString> building;
+    // its parent's section lists only the rows that belong to that parent row. A child table gets
+    // a list of its own at the top only when the form uses it outside its parent: every row is
+    // then held once, not once per level.
     QString fault;
-    std::function<bool(const DataTableData &)> build = [&](const DataTableData &t) -> bool {
-        if (built.contains(t.name))
-            return true;
-        if (building.contains(t.name))
-            return true;  // a cycle of relations: the table is listed without children
+    QSet<QString> building;
+    using Sink = std::function<void(int, data &)>;
+    std::function<bool(const DataTableData &, const Sink &)> emitRows = [&](const DataTableData &t, const Sink &sink) -> bool {
+        const bool cycle = building.contains(t.name);  // a cycle of relations: rows without children
         building.insert(t.name);
         struct Children { QString name, parentColumn; QHash<QString, data> byKey; };
         QList<Children> children;
         for (const DataRelation &r : ds.relations) {
-            const DataTableData *child = r.parentTable == t.name ? ds.table(r.childTable) : nullptr;
+            const DataTableData *child = !cycle && r.parentTable == t.name ? ds.table(r.childTable) : nullptr;
             if (!child || (!scan.names.contains(child->name) && !scan.names.contains(child->name + QLatin1String("_nz"))))
                 continue;
-            if (!build(*child))
-                return false;
             Children c{child->name, r.parentColumn, {}};
-            const data &rows = built[child->name];
-            const auto &list = rows.list_value();
-            for (size_t i = 0; i < list.size(); ++i) {
-                data &group = c.byKey[child->rows[int(i)].value(r.childColumn)];
+            const bool ok = emitRows(*child, [&](int i, data &row) {
+                data &group = c.byKey[child->rows[i].value(r.childColumn)];
                 if (!group.is_list())
                     group = data{data::type::list};
-                group.push_back(list[i]);
-            }
+                group.push_back(row);
+            });
+            if (!ok)
+                return false;
             children.append(std::move(c));
         }
-        data rows;
-        const bool ok = builder.table(t, rows, &fault, [&](int i, data &row) {
-            for (const Children &c : std::as_const(children)) {
-                const auto it = c.byKey.constFind(t.rows[i].value(c.parentColumn));
-                const bool any = it != c.byKey.cend();
+        const bool ok = builder.rows(t, &fault, [&](int i, data &row) {
+            for (Children &c : children) {
+                const auto it = c.byKey.find(t.rows[i].value(c.parentColumn));
+                const bool any = it != c.byKey.end();
                 row.set(u8(c.name), any ? *it : data{data::type::list});
                 row.set(u8(c.name) + "_nz", data(any));
+                if (any)
+                    c.byKey.erase(it);  // copied into the row: not kept twice
             }
+            sink(i, row);
         });
-        if (!ok)
-            return false;
-        built.insert(t.name, std::move(rows));
-        return true;
+        if (!cycle)
+            building.remove(t.name);
+        return ok;
     };
     for (const DataTableData &t : ds.tables) {
-        if (!build(t))
-            return failed(fault, true);
-        root.set(u8(t.name), built[t.name]);
+        if (!parents.contains(t.name) || scan.outsideParent.contains(t.name)) {
+            data rows{data::type::list};
+            if (!emitRows(t, [&](int, data &row) { rows.push_back(row); }))
+                return failed(fault, true);
+            root.set(u8(t.name), rows);
+        }
         root.set(u8(t.name) + "_nz", data(!t.rows.isEmpty()));
     }
     root.set("page", u8(kPageToken));

@@ -251,6 +251,62 @@ private slots:
         QVERIFY(p.texts().last().startsWith(QStringLiteral("Import dat - Dokončeno ")));
     }
 
+    // Sources with sheets or tables are read through the same runs (files written by other programs).
+    void otherSources_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("check");  // a query giving 1 when the row arrived, or the red line
+        QTest::newRow("xls sheet") << "XLS" << "xls/profiles.xls" << "PROFILEDEF" << true
+                                   << "SELECT count(*) FROM Zasoby WHERE Katalog = 'P8.2' AND NakCena = 100";
+        QTest::newRow("xls sheet that is not there")
+            << "XLS" << "xls/profiles.xls" << "NENI" << false
+            << "!CHYBA - nepodařilo se otevřít zdrojovou tabulku [NENI] - zkontrolujte, zda nemáte soubor otevřený v "
+               "nějaké jiné aplikaci (např. MS Excel, apod.)";
+        QTest::newRow("dbf into the address book") << "DBF" << "dbf/people.dbf" << "" << true
+                                                   << "SELECT count(*) FROM Adresar WHERE Nazev = 'Alice'";
+    }
+    void otherSources()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(bool, ok);
+        QFETCH(QString, check);
+        const QString beside = QStringLiteral(KVINDAL_SOURCE_DIR "/../../shared/fixtures/") + file;
+        const QString path = QFile::exists(beside) ? beside : QStringLiteral("/work/shared/fixtures/") + file;
+        if (!QFile::exists(path))
+            QSKIP("the shared fixtures are not beside the checkout");
+        RunFixture f;
+        Definition d;
+        if (kind == "DBF") {
+            d = Definition::newAddressBook();
+            d.address.porovnavat = false;
+            d.address.fields[AfNazev] = {true, kFromColumn, QStringLiteral("NAME")};
+        } else {
+            d = f.priceDefinition(path);
+            d.price.fields[PfKatalog] = {true, kFromColumn, QStringLiteral("PROFIL")};
+            d.price.fields[PfPopis] = {true, kFromColumn, QStringLiteral("PROFIL")};
+            d.price.fields[PfNakCena] = {true, kFromColumn, QStringLiteral("a")};
+            deriveReference(d);
+        }
+        d.dbSource = kind;
+        d.dbFileName = path;
+        d.dbTableName = table.isEmpty() ? implicitTableName(kind, path) : table;
+        Protocol p;
+        const RunResult r = runImport(f.session, d, p);
+        QCOMPARE(r.ok(), ok);
+        if (ok) {
+            QVERIFY(r.added > 0);
+            QCOMPARE(r.added, r.sourceRows);
+            QCOMPARE(f.value(check).toInt(), 1);
+        } else {
+            QVERIFY2(p.texts().contains(check), qPrintable(p.texts().join('\n')));
+        }
+    }
+
     void emptySource()
     {
         RunFixture f;

@@ -7,7 +7,7 @@ pkgs=(
   libsqlite3-dev sqlite3 libssl-dev libicu-dev
   libzip-dev libfreexl-dev libshp-dev mdbtools-dev libxlsxwriter-dev libkainjow-mustache-dev
   libgl-dev libxkbcommon-dev
-  poppler-utils xvfb xauth fonts-dejavu-core python3-openpyxl
+  poppler-utils xvfb xauth fonts-dejavu-core python3-openpyxl libxml2-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

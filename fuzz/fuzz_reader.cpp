@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool ok = false;
     const import::SourceKind kind = import::kindForSuffix(QLatin1String(FUZZ_SUFFIX), &ok);
     for (bool header : {true, false}) {
-        auto reader = import::makeReader(kind);
+        auto reader = import::makeDirectReader(kind);
         reader->setHeaderRow(header);
         QString error;
         if (!reader->open(path, &error))

@@ -71,10 +71,19 @@ bool CsvReader::readLine(QString *line)
 {
     if (m_file.atEnd())
         return false;
-    QByteArray bytes = m_file.readLine(MaxRecordBytes + 1);
-    if (bytes.size() > MaxRecordBytes) {
-        fail(QStringLiteral("Řádek %1 zdrojového souboru je příliš dlouhý.").arg(m_line + 1));
-        return false;
+    // In pieces: readLine(max) reserves the whole maximum for every line.
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray part = m_file.readLine(65536);
+        if (part.isEmpty())
+            break;
+        bytes += part;
+        if (bytes.size() > MaxRecordBytes) {
+            fail(QStringLiteral("Řádek %1 zdrojového souboru je příliš dlouhý.").arg(m_line + 1));
+            return false;
+        }
+        if (part.endsWith('\n'))
+            break;
     }
     if (m_line == 0 && bytes.startsWith(kBom))
         bytes.remove(0, kBom.size());

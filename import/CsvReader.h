@@ -24,6 +24,7 @@ public:
     bool number(int column, double *value, QString *error) const override;
     bool isNull(int column) const override;
     QString errorText() const override { return m_error; }
+    int cellCount() const override { return qMax<int>(m_cells.size(), m_columns.size()); }
     qint64 sourceRow() const override { return m_rowLine; }
     void setHeaderRow(bool names) override { m_headerRow = names; }
 

@@ -23,6 +23,7 @@ public:
     bool number(int column, double *value, QString *error) const override;
     bool isNull(int column) const override { return m_row.isNull(column); }
     QString errorText() const override { return m_error; }
+    int cellCount() const override { return qMax<int>(m_row.size(), m_columns.size()); }
     qint64 rowCountHint() const override { return m_records; }
     qint64 sourceRow() const override { return m_current + 1; }
 

@@ -2,6 +2,7 @@
 #include "import/AccessReader.h"
 #include "import/CsvReader.h"
 #include "import/DbfReader.h"
+#include "import/IsolatedReader.h"
 #include "import/OdsReader.h"
 #include "import/XlsReader.h"
 #include "import/XlsxReader.h"
@@ -13,6 +14,13 @@
 namespace import {
 
 std::unique_ptr<SourceReader> makeReader(SourceKind kind)
+{
+    if (kind == SourceKind::Xls || kind == SourceKind::Access)
+        return std::make_unique<IsolatedReader>(kind);
+    return makeDirectReader(kind);
+}
+
+std::unique_ptr<SourceReader> makeDirectReader(SourceKind kind)
 {
     switch (kind) {
     case SourceKind::Xls:

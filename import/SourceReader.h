@@ -40,9 +40,15 @@ public:
     // names every row is data and columns() is empty; cells are reached by number. Takes effect at
     // the next selectTable(); dBase and Access tables always have names.
     virtual void setHeaderRow(bool names) { Q_UNUSED(names); }
+    // Cells of the current row that may hold a value (at least the number of columns).
+    virtual int cellCount() const { return int(columns().size()); }
 };
 
+// The reader of a kind. Spreadsheets of Excel 97-2003 and Access databases are read by a helper
+// process (see IsolatedReader.h), the other kinds in the program itself.
 std::unique_ptr<SourceReader> makeReader(SourceKind kind);
+// The reader of a kind in this process whatever the kind: for the helper and the fuzz targets.
+std::unique_ptr<SourceReader> makeDirectReader(SourceKind kind);
 // The kind for a file suffix (without the dot, any case); ok false for an unknown suffix.
 SourceKind kindForSuffix(const QString &suffix, bool *ok);
 // The Czech names of the source-kind list.

@@ -19,6 +19,7 @@ public:
     bool number(int column, double *value, QString *error) const override { return m_row.number(column, value, error); }
     bool isNull(int column) const override { return m_row.isNull(column); }
     QString errorText() const override { return m_error; }
+    int cellCount() const override { return qMax<int>(m_row.size(), m_columns.size()); }
     qint64 rowCountHint() const override { return m_rows; }
     qint64 sourceRow() const override { return m_current + 1; }
     void setHeaderRow(bool names) override { m_headerRow = names; }

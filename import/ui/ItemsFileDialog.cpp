@@ -35,7 +35,7 @@ ItemsFileDialog::ItemsFileDialog(Prompter &prompter, const ItemsFileSettings &se
     m_browse->setAutoDefault(false);
     m_browse->setToolTip(QStringLiteral("Vyberte zdrojový soubor"));
     m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
-    m_header = new QCheckBox(QStringLiteral("první řádek obsahuje nadpisy sloupců"), this);
+    m_header = new QCheckBox(QStringLiteral("&první řádek obsahuje nadpisy sloupců"), this);
 
     // The assignment table: "Název kolonky" / "Sloupec ve zdroji dat".
     m_keyCaption = new QLabel(this);
@@ -62,7 +62,7 @@ ItemsFileDialog::ItemsFileDialog(Prompter &prompter, const ItemsFileSettings &se
     m_keyField = new QComboBox(this);
     for (int i = 0; i < kKeyFieldCount; ++i)
         m_keyField->addItem(keyFieldName(i));
-    m_defaultQuantity = new QCheckBox(QStringLiteral("na přidané položky dosadit Počet m.j. = 1"), this);
+    m_defaultQuantity = new QCheckBox(QStringLiteral("na přidané položky &dosadit Počet m.j. = 1"), this);
 
     auto *form = new QGridLayout;
     auto *sourceLabel = new QLabel(QStringLiteral("&Zdroj dat"), this);

@@ -1,5 +1,6 @@
 #include "SourceFiles.h"
 #include "import/SourceReader.h"
+#include "import/IsolatedReader.h"
 #include "import/ZipXml.h"
 
 #include <QFile>
@@ -55,6 +56,9 @@ private slots:
     void odsRepeats();
     void zipLimit_data();
     void zipLimit();
+    void brokenInputs_data();
+    void brokenInputs();
+    void isolatedMatchesDirect();
 
 private:
     QString mixedXlsx();
@@ -605,6 +609,74 @@ void TestSourceReaders::zipLimit()
     while (reader->next())
         ++n;
     QCOMPARE(n, 1999);
+}
+
+void TestSourceReaders::brokenInputs_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    const QString corpus = QStringLiteral(KVINDAL_SOURCE_DIR "/tests/import/corpus/");
+    const QString failed = QStringLiteral("pravděpodobně poškozený");
+    QTest::newRow("FreeXL stack overread") << corpus + "freexl-stack-overread.xls" << QString();
+    QTest::newRow("FreeXL crash") << corpus + "freexl-segv.xls" << failed;
+    QTest::newRow("libmdb endless loop") << corpus + "libmdb-endless-loop.mdb" << failed;
+}
+
+void TestSourceReaders::brokenInputs()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    QVERIFY(QFile::exists(path));
+    QVERIFY2(!IsolatedReader::helperPath().isEmpty(), "kvindal-sourceread not built");
+    // A hung helper is given up quickly here; the program waits a minute.
+    IsolatedReader::setSilenceLimitMs(2000);
+    bool ok = false;
+    auto reader = makeReader(kindForSuffix(QFileInfo(path).suffix(), &ok));
+    QString error;
+    const bool opened = reader->open(path, &error);
+    if (opened) {
+        for (const QString &table : reader->tables())
+            if (reader->selectTable(table, &error))
+                while (reader->next()) {
+                }
+    }
+    IsolatedReader::setSilenceLimitMs(0);
+    // Whatever the file does to the library, the program gets a message naming the file.
+    QVERIFY(!opened);
+    QVERIFY2(error.contains(path), qPrintable(error));
+    if (!message.isEmpty())
+        QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestSourceReaders::isolatedMatchesDirect()
+{
+    // The helper gives the same tables, columns and cells as reading in the program.
+    const QString path = fixture(QStringLiteral("xls/profiles.xls"));
+    if (!QFile::exists(path))
+        QSKIP("shared fixtures not present");
+    auto isolated = makeReader(SourceKind::Xls);
+    auto direct = makeDirectReader(SourceKind::Xls);
+    QString error;
+    QVERIFY2(isolated->open(path, &error), qPrintable(error));
+    QVERIFY(direct->open(path, &error));
+    QCOMPARE(isolated->tables(), direct->tables());
+    for (const QString &table : direct->tables()) {
+        QVERIFY(isolated->selectTable(table, &error));
+        QVERIFY(direct->selectTable(table, &error));
+        QCOMPARE(isolated->columns(), direct->columns());
+        int rows = 0;
+        while (direct->next()) {
+            QVERIFY(isolated->next());
+            QCOMPARE(isolated->sourceRow(), direct->sourceRow());
+            for (int c = 0; c < direct->cellCount(); ++c) {
+                QCOMPARE(isolated->text(c), direct->text(c));
+                QCOMPARE(isolated->isNull(c), direct->isNull(c));
+            }
+            ++rows;
+        }
+        QVERIFY(!isolated->next());
+        QVERIFY(rows > 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSourceReaders)

@@ -20,6 +20,7 @@
 //          the price list as a PDF through the report runner (see cli/PriceListPdf.h)
 //   backup create|list|restore   see cli/BackupCommands.h
 //   transfer export|import       see cli/TransferCommands.h
+//   offer xml | address xml      see cli/XmlExportCommands.h
 #include "app/startup/Startup.h"
 #include "cli/BackupCommands.h"
 #include "cli/CliSupport.h"
@@ -28,6 +29,7 @@
 #include "cli/PriceListReprice.h"
 #include "cli/ImportCommands.h"
 #include "cli/TransferCommands.h"
+#include "cli/XmlExportCommands.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
@@ -235,6 +237,8 @@ int main(int argc, char *argv[])
         return cli::runImportCommand(app.arguments());
     if (cli::isTransferCommand(app.arguments().mid(1)))
         return cli::runTransferCommand(app.arguments().mid(1));
+    if (cli::isXmlExportCommand(app.arguments().mid(1)))
+        return cli::runXmlExportCommand(app.arguments().mid(1));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, company list, company add, pricelist stats, offer pdf"));
     parser.addHelpOption();

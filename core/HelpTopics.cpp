@@ -74,6 +74,8 @@ const QList<std::pair<QString, QString>> &topics()
         {QStringLiteral("PrintDialog"), QStringLiteral("pgTisk.htm")},
         {QStringLiteral("TfrmSestVlast"), QStringLiteral("pgTisk.htm")},
         {QStringLiteral("ReportPropertiesDialog"), QStringLiteral("pgTisk.htm")},
+        {QStringLiteral("TfrmExpXML"), QStringLiteral("pgExportXml.htm")},
+        {QStringLiteral("XmlExportDialog"), QStringLiteral("pgExportXml.htm")},
         // Core
         {QStringLiteral("NoteCard"), QStringLiteral("pgPoznamky.htm")},
         {QStringLiteral("BackupWindow"), QStringLiteral("pgZalohovani.htm")},
@@ -93,8 +95,10 @@ const QList<std::pair<QString, QString>> &topics()
 
 QString topicFor(const QString &className)
 {
+    // Classes in a namespace report "output::PrintDialog"; the table names the class alone.
+    const QString name = className.section(QStringLiteral("::"), -1);
     for (const auto &t : topics())
-        if (t.first == className)
+        if (t.first == name)
             return t.second;
     return {};
 }

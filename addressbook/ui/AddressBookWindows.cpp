@@ -7,12 +7,13 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 
-void openAddressBook(Session &s, QWidget *parent, const AddressPrintHook &print)
+void openAddressBook(Session &s, QWidget *parent, const AddressPrintHook &print, const AddressXmlHook &exportXml)
 {
     if (!checkRight(s, Module::Adresar, Access::Open))
         return;
     AddressList list(s, AddressList::Mode::Maintain, parent);
     list.setPrintHook(print);
+    list.setXmlHook(exportXml);
     if (list.load())
         list.exec();
 }

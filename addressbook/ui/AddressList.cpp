@@ -80,7 +80,8 @@ AddressList::AddressList(Session &s, Mode mode, QWidget *parent)
     m_print->setEnabled(false);  // until the program gives the print form
     QPushButton *other = button(QStringLiteral("Ostatní"), [] {});
     auto *menu = new QMenu(other);
-    menu->addAction(QStringLiteral("Export do XML"))->setEnabled(false);  // comes with the XML export
+    m_exportXml = menu->addAction(QStringLiteral("Export do XML"), this, &AddressList::exportXml);
+    m_exportXml->setEnabled(false);  // until the program gives the export
     menu->addAction(QStringLiteral("Přidat adresu z internetového registru ARES"), this, &AddressList::addFromRegister);
     other->setMenu(menu);
     m_needRows << other;
@@ -138,6 +139,7 @@ void AddressList::updateButtons()
     for (QPushButton *b : std::as_const(m_needRows))
         b->setEnabled(any);
     m_print->setEnabled(any && m_printHook);
+    m_exportXml->setEnabled(any && m_xmlHook);
 }
 
 void AddressList::activate()
@@ -255,15 +257,33 @@ void AddressList::setPrintHook(const AddressPrintHook &hook)
     updateButtons();
 }
 
-void AddressList::print()
+QList<qint64> AddressList::markedOrAll() const
 {
-    if (!m_printHook || m_model->rowCount() == 0)
-        return;
     QList<qint64> ids = m_model->markedIds();
     if (ids.isEmpty())
         for (int row = 0; row < m_model->rowCount(); ++row)
             ids << m_model->idAt(row);
-    m_printHook(m_s, ids, this);
+    return ids;
+}
+
+void AddressList::print()
+{
+    if (!m_printHook || m_model->rowCount() == 0)
+        return;
+    m_printHook(m_s, markedOrAll(), this);
+}
+
+void AddressList::setXmlHook(const AddressXmlHook &hook)
+{
+    m_xmlHook = hook;
+    updateButtons();
+}
+
+void AddressList::exportXml()
+{
+    if (!m_xmlHook || m_model->rowCount() == 0)
+        return;
+    m_xmlHook(m_s, markedOrAll(), this);
 }
 
 void AddressList::done(int result)

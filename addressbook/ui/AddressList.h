@@ -8,6 +8,7 @@
 
 class AddressListModel;
 class GridLayoutBinder;
+class QAction;
 class QPushButton;
 class QTableView;
 struct Session;
@@ -39,6 +40,8 @@ public:
     void choose();
     void print();
     void setPrintHook(const AddressPrintHook &hook);
+    void exportXml();
+    void setXmlHook(const AddressXmlHook &hook);
 
     void done(int result) override;
 
@@ -49,6 +52,8 @@ private:
     void openCard(addressbook::CardMode mode, const QString &ico = {});
     void activate();
     void updateButtons();
+    // The marked companies, else all, in list order.
+    QList<qint64> markedOrAll() const;
 
     Session &m_s;
     Mode m_mode;
@@ -59,5 +64,7 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_print = nullptr;
     AddressPrintHook m_printHook;
+    AddressXmlHook m_xmlHook;
+    QAction *m_exportXml = nullptr;
     QList<QPushButton *> m_needRows;  // disabled while the list is empty
 };

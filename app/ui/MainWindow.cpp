@@ -25,6 +25,7 @@
 #include "offers/ui/OfferListWindow.h"
 #include "offers/ui/TemplateList.h"
 #include "output/ui/PrintForms.h"
+#include "output/ui/XmlExportDialog.h"
 #include "transfer/ui/TransferDialog.h"
 
 #include <QAction>
@@ -52,11 +53,12 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent),
             OfferListHooks hooks;
             hooks.printList = output::printOffers;
             hooks.printNewOffer = output::printOffer;
+            hooks.exportXml = output::exportOffersToXml;
             openOfferList(m_session, this, hooks);
         });
     });
     connect(prices, &QPushButton::clicked, this, [this, prices] { runOnce(prices, [this] { openPriceList(m_session, this); }); });
-    connect(addresses, &QPushButton::clicked, this, [this, addresses] { runOnce(addresses, [this] { openAddressBook(m_session, this, output::printAddressList); }); });
+    connect(addresses, &QPushButton::clicked, this, [this, addresses] { runOnce(addresses, [this] { openAddressBook(m_session, this, output::printAddressList, output::exportAddressesToXml); }); });
     other->setMenu(buildOtherMenu());
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 

@@ -9,6 +9,7 @@
 #include "addressbook/ui/PostCodeList.h"
 #include "core/ui/WorkingWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -84,6 +85,7 @@ private slots:
     void registerCancelKeepsTheCard();
     void changedStampReloadsBeforeTheCard();
     void searchAndDeleteMarked();
+    void xmlExportOfMarkedOrAll();
     void contactNeedsSurname();
     void postCodeListSortedByCode();
     void postCodes();
@@ -317,6 +319,32 @@ void TestAddressBookUi::searchAndDeleteMarked()
     QCOMPARE(list.model()->rowCount(), 3);
     QCOMPARE(list.model()->markedCount(), 0);
     QCOMPARE(list.model()->index(list.view()->currentIndex().row(), 0).data().toString(), "Žába");
+}
+
+void TestAddressBookUi::xmlExportOfMarkedOrAll()
+{
+    for (const char *name : {"Chmel", "Čáp", "cukr"})
+        f->addCompany(name);
+    f->session.userSettings.adresarSort = "nazev";
+    AddressList list(f->session, AddressList::Mode::Maintain);
+    QVERIFY(list.load());
+    QAction *item = nullptr;
+    for (QAction *a : list.findChildren<QAction *>())
+        if (a->text() == "Export do XML")
+            item = a;
+    QVERIFY(item);
+    QVERIFY(!item->isEnabled());  // without the program's export
+    QList<QList<qint64>> calls;
+    list.setXmlHook([&](Session &, const QList<qint64> &ids, QWidget *) { calls << ids; });
+    QVERIFY(item->isEnabled());
+    QList<qint64> all;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        all << list.model()->idAt(row);
+    item->trigger();  // none marked: the whole list in list order
+    list.model()->toggleMark(2);
+    list.model()->toggleMark(0);
+    item->trigger();  // the marked ones in list order
+    QCOMPARE(calls, (QList<QList<qint64>>{all, {all[0], all[2]}}));
 }
 
 void TestAddressBookUi::contactNeedsSurname()

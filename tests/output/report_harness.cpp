@@ -2,11 +2,13 @@
 //   report_harness pdf <what> <form> <file.pdf> [logo]   the report as a PDF file
 //   report_harness preview|edit <what> <form> [logo]     the runner's preview or form editor
 //   report_harness tisk <what>                           the print form "Tisk"
+//   report_harness xml offers|addresses                  the window "Export do XML"
 // <what> is an offer ID, "list", "addresses" or "note". Forms are taken from the source tree, so
 // an edited form shows without a build.
 #include "OutputFixture.h"
 #include "output/ReportRun.h"
 #include "output/ui/PrintDialog.h"
+#include "output/ui/XmlExportDialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -21,7 +23,7 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
-    if (args.size() < 3 || (mode != QLatin1String("tisk") && args.size() < 4)) {
+    if (args.size() < 3 || (mode != QLatin1String("tisk") && mode != QLatin1String("xml") && args.size() < 4)) {
         std::fprintf(stderr, "report_harness pdf|preview|edit|tisk <offer ID | list | addresses | note> [form] [file.pdf] [logo]\n");
         return 2;
     }
@@ -55,6 +57,13 @@ int main(int argc, char **argv)
         source.offerId = what.toLongLong();
     }
 
+    if (mode == QLatin1String("xml")) {
+        // Not modal, so a screenshot without compositing shows it.
+        output::XmlExportDialog d(s, what == QLatin1String("addresses") ? output::XmlKind::Addresses : output::XmlKind::Offers,
+                                  what == QLatin1String("addresses") ? source.companyIds : source.offerIds);
+        d.show();
+        return app.exec();
+    }
     if (mode == QLatin1String("tisk")) {
         output::PrintDialog form(s, source);
         form.exec();

@@ -87,7 +87,7 @@ bool checkXmlExportTarget(const XmlExportChoices &c, Prompter &prompter);
 
 // The message of a failed write.
 QString xmlWriteErrorText(const QString &systemMessage);
-inline const QString kXmlProgressText = QStringLiteral("Probíhá export do XML\rprosím čekejte...");
+inline const QString kXmlProgressText = QStringLiteral("Probíhá export do XML\nprosím čekejte...");
 
 // Starts the external program detached, without a shell; the export file is its only argument
 // when addParameter is set. False when it cannot be started.

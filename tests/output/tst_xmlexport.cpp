@@ -343,6 +343,8 @@ void TestXmlExport::demoExportsAreWellFormed()
     QString error;
     QVERIFY2(exportOffersXml(f.s(), offerExportOrder(offers, 0), offerFile, kAt, &error), qPrintable(error));
     QCOMPARE(xmllintErrors(offerFile), QString());
+    QCOMPARE(f.t.progress.shown, QStringList{kXmlProgressText});  // the wait message while it works
+    QVERIFY(!f.t.progress.visible);
     QFile of(offerFile);
     QVERIFY(of.open(QIODevice::ReadOnly));
     const QByteArray ox = of.readAll();

@@ -76,6 +76,8 @@ const QList<std::pair<QString, QString>> &topics()
         {QStringLiteral("ReportPropertiesDialog"), QStringLiteral("pgTisk.htm")},
         {QStringLiteral("TfrmExpXML"), QStringLiteral("pgExportXml.htm")},
         {QStringLiteral("XmlExportDialog"), QStringLiteral("pgExportXml.htm")},
+        {QStringLiteral("TfrmPoslatMail"), QStringLiteral("pgEmail.htm")},
+        {QStringLiteral("SendMailDialog"), QStringLiteral("pgEmail.htm")},
         // Core
         {QStringLiteral("NoteCard"), QStringLiteral("pgPoznamky.htm")},
         {QStringLiteral("BackupWindow"), QStringLiteral("pgZalohovani.htm")},

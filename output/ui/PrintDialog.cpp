@@ -6,6 +6,7 @@
 #include "core/settings/Settings.h"
 #include "output/DefaultProgram.h"
 #include "output/ui/ReportPropertiesDialog.h"
+#include "output/ui/SendMailDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,9 +170,18 @@ PrintDialog::PrintDialog(Session &s, const PrintSource &source, std::optional<in
     bar->addWidget(pdfButton);
     bar->addWidget(closeButton);
 
+    // The e-mail line; its link is reached with Tab and followed with Enter.
+    m_mailLine = new QLabel(QStringLiteral("Chcete-li poslat nabídku e-mailem, klepněte <a href=\"mail\">zde</a>"), this);
+    m_mailLine->setObjectName(QStringLiteral("mailLine"));
+    m_mailLine->setTextFormat(Qt::RichText);
+    m_mailLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_mailLine->setFocusPolicy(Qt::StrongFocus);
+    connect(m_mailLine, &QLabel::linkActivated, this, [this] { sendByMail(); });
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Tiskové sestavy:"), this));
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_mailLine);
     auto *middle = new QHBoxLayout;
     middle->addWidget(printerBox, 1);
     middle->addWidget(rangeBox);
@@ -244,6 +254,31 @@ void PrintDialog::updateButtons()
 {
     m_print->setEnabled(currentReport() >= 0);
     m_export->setEnabled(currentReport() >= 0);
+    const int i = currentReport();
+    m_mailLine->setVisible(m_source.module == ModuleNabidky && i >= 0 && m_reports[i].TypSest == KindNabidka);
+}
+
+void PrintDialog::sendByMail()
+{
+    const int i = currentReport();
+    if (m_source.module != ModuleNabidky || i < 0 || m_reports[i].TypSest != KindNabidka)
+        return;
+    const auto whileWaiting = [] { QCoreApplication::processEvents(); };
+    XdgEmailHandOff desktop(whileWaiting);
+    MailHandOff &handOff = m_mailHandOff ? *m_mailHandOff : desktop;
+    const auto ask = [this](const QString &address) -> std::optional<MailDetails> {
+        if (m_askMail)
+            return m_askMail(address);
+        SendMailDialog dialog(m_s.prompter, address, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return MailDetails{dialog.address(), dialog.withDocuments()};
+    };
+    setBusy(true);
+    const MailOutcome outcome = sendOfferByMail(m_s, m_source, m_reports[i], handOff, ask, whileWaiting);
+    setBusy(false);
+    if (outcome.markedSent)
+        m_markedSent = true;
 }
 
 RunSettings PrintDialog::settings() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/OfferMail.h"
 #include "output/ReportRun.h"
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <optional>
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -56,6 +58,13 @@ public:
     void setDefaultPrinter();
     void setDefaultReport();
 
+    // The e-mail line: shown for a single-offer report of the offer list; it sends the offer.
+    QLabel *mailLine() const { return m_mailLine; }
+    void sendByMail();
+    // For tests: the mail program and the send dialog ("Odeslat e-mail") stand-ins.
+    void setMailHandOff(MailHandOff *handOff) { m_mailHandOff = handOff; }
+    void setMailDetailsAsker(std::function<std::optional<MailDetails>(const QString &)> ask) { m_askMail = std::move(ask); }
+
 private:
     void fillList(int select);
     void updateButtons();
@@ -74,6 +83,9 @@ private:
     std::optional<int> m_newDefaultPrinter;
     QStringList m_written;
     bool m_markedSent = false;
+    QLabel *m_mailLine;
+    MailHandOff *m_mailHandOff = nullptr;
+    std::function<std::optional<MailDetails>(const QString &)> m_askMail;
 
     QTreeWidget *m_list;
     QComboBox *m_printer;

@@ -3,12 +3,15 @@
 //   report_harness preview|edit <what> <form> [logo]     the runner's preview or form editor
 //   report_harness tisk <what>                           the print form "Tisk"
 //   report_harness xml offers|addresses                  the window "Export do XML"
+//   report_harness mail <offer ID>                       the send dialog "Odeslat e-mail"
 // <what> is an offer ID, "list", "addresses" or "note". Forms are taken from the source tree, so
 // an edited form shows without a build.
 #include "OutputFixture.h"
 #include "output/ReportRun.h"
+#include "output/OfferMail.h"
 #include "output/ui/PrintDialog.h"
 #include "output/ui/XmlExportDialog.h"
+#include "output/ui/SendMailDialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -23,8 +26,8 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
-    if (args.size() < 3 || (mode != QLatin1String("tisk") && mode != QLatin1String("xml") && args.size() < 4)) {
-        std::fprintf(stderr, "report_harness pdf|preview|edit|tisk <offer ID | list | addresses | note> [form] [file.pdf] [logo]\n");
+    if (args.size() < 3 || (mode != QLatin1String("tisk") && mode != QLatin1String("xml") && mode != QLatin1String("mail") && args.size() < 4)) {
+        std::fprintf(stderr, "report_harness pdf|preview|edit|tisk|xml|mail <offer ID | list | addresses | note> [form] [file.pdf] [logo]\n");
         return 2;
     }
     OutputFixture f(QStringLiteral(KVINDAL_SOURCE_DIR "/res/RES/FRMRES"));
@@ -68,6 +71,12 @@ int main(int argc, char **argv)
         output::PrintDialog form(s, source);
         form.exec();
         return 0;
+    }
+    if (mode == QLatin1String("mail")) {
+        // Shown without a modal loop, so screenshots of it are not black.
+        output::SendMailDialog dialog(s.prompter, output::customerMailAddress(s, source.offerId));
+        dialog.show();
+        return app.exec();
     }
     output::ReportRow report{true, args[3], args[3], {}, what == QLatin1String("list") ? 2 : 1};
     output::RunSettings settings;

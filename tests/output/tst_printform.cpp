@@ -4,8 +4,11 @@
 #include "core/settings/Settings.h"
 #include "output/ui/ReportPropertiesDialog.h"
 #include "output/ui/PrintDialog.h"
+#include "output/ui/SendMailDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -56,6 +59,9 @@ private slots:
     void failedRunIsShown();
     void copyDeleteAndSave();
     void builtInReportsStayAsTheyAre();
+    void mailLine_data();
+    void mailLine();
+    void sendByMail();
 
 private:
     std::optional<OutputFixture> f;
@@ -241,6 +247,97 @@ void TestPrintForm::builtInReportsStayAsTheyAre()
     QCOMPARE(add.result(), int(QDialog::Accepted));
     QCOMPARE(add.row().Soubor, QStringLiteral("adresy"));
     QCOMPARE(add.row().TypSest, 1);
+}
+
+void TestPrintForm::mailLine_data()
+{
+    QTest::addColumn<int>("module");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("one offer") << int(ModuleNabidky) << "_NABKSP" << true;
+    QTest::newRow("one offer without prices") << int(ModuleNabidky) << "_NABKC" << true;
+    QTest::newRow("list of offers") << int(ModuleNabidky) << "_NABSZ" << false;
+    QTest::newRow("address book") << int(ModuleAdresar) << "_ADRSZ" << false;
+}
+
+void TestPrintForm::mailLine()
+{
+    QFETCH(int, module);
+    QFETCH(QString, report);
+    QFETCH(bool, shown);
+    PrintSource source;
+    source.module = module;
+    source.offerId = 4;
+    PrintDialog form(s(), source);
+    select(form, report);
+    QCOMPARE(!form.mailLine()->isHidden(), shown);
+    QCOMPARE(form.mailLine()->text(), QStringLiteral("Chcete-li poslat nabídku e-mailem, klepněte <a href=\"mail\">zde</a>"));
+}
+
+namespace {
+class RecordingHandOff : public MailHandOff
+{
+public:
+    bool handOver(const MailMessage &message, QString &) override
+    {
+        received << message;
+        return true;
+    }
+    QList<MailMessage> received;
+};
+} // namespace
+
+void TestPrintForm::sendByMail()
+{
+    QVERIFY(s().company.exec(QStringLiteral("UPDATE Nabidky SET IDStav = 0, Zamek = 0 WHERE ID = 4")));
+    const QString stored = s().company.scalar(QStringLiteral("SELECT a.Email FROM Nabidky n JOIN Adresar a ON a.ID = n.AdrCislo WHERE n.ID = 4")).toString();
+    QVERIFY(!stored.isEmpty());
+    PrintSource source;
+    source.offerId = 4;
+    source.offerIds = {4};
+    PrintDialog form(s(), source);
+    select(form, QStringLiteral("_NABKSP"));
+    RecordingHandOff handOff;
+    form.setMailHandOff(&handOff);
+    prompter().answers = {true};
+    QString prefilled;
+    bool stayedOpen = false;
+    bool documentsTicked = true;
+    // The send dialog opens only after the runner made the PDF: wait for it.
+    auto *poll = new QTimer(&form);
+    poll->setInterval(20);
+    const auto handle = [&](SendMailDialog *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("TfrmPoslatMail"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Odeslat e-mail"));
+        prefilled = dialog->addressEdit()->text();
+        documentsTicked = dialog->documentsBox()->isChecked();
+        // A crafted address is refused and the dialog stays open.
+        dialog->addressEdit()->setText(QStringLiteral("eva@jinde.example?attach=/etc/passwd"));
+        dialog->accept();
+        stayedOpen = dialog->isVisible() && dialog->result() != QDialog::Accepted;
+        dialog->addressEdit()->setText(QStringLiteral(" eva@jinde.example "));
+        dialog->accept();
+    };
+    connect(poll, &QTimer::timeout, &form, [&] {
+        if (auto *dialog = qobject_cast<SendMailDialog *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            handle(dialog);
+        }
+    });
+    poll->start();
+    form.sendByMail();
+    poll->stop();
+
+    QCOMPARE(prefilled, stored);
+    QVERIFY(!documentsTicked);
+    QVERIFY(stayedOpen);
+    QCOMPARE(prompter().texts().first(), QStringLiteral("Zadejte platnou e-mailovou adresu."));
+    QCOMPARE(handOff.received.size(), 1);
+    QCOMPARE(handOff.received.first().to, QStringLiteral("eva@jinde.example"));
+    QCOMPARE(handOff.received.first().attachments, QStringList{mailPdfPath(s())});
+    QVERIFY(QFileInfo(mailPdfPath(s())).size() > 1000);
+    QVERIFY(form.offerMarkedSent());
+    QCOMPARE(s().company.scalar(QStringLiteral("SELECT IDStav FROM Nabidky WHERE ID = 4")).toInt(), 1);
 }
 
 QTEST_MAIN(TestPrintForm)

@@ -12,6 +12,9 @@
 //          of Run.ini unless named)
 //   offer pdf <Doklad> <file.pdf> [--report NAME] [--company NAME]
 //          the offer's PDF through the report runner, as "Tisk" > PDF would make it
+//   offer mail <Doklad> --to ADDRESS [--documents] [--report NAME] [--company NAME]
+//          the offer's PDF (and with --documents its linked documents) handed to the desktop mail
+//          program through xdg-email, as the e-mail line of "Tisk" does; nothing is sent by itself
 //   pricelist reprice [--sheet S] [--group G] [--rate N] [settings...]
 //          the repricing of the price list (see cli/PriceListReprice.h; --help lists its options)
 //   pricelist export FILE.xlsx [--template NAME] [--sheet S ...] [--dealer LEVEL ...]
@@ -38,6 +41,7 @@
 #include "core/db/DatabaseCheck.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
+#include "output/OfferMail.h"
 #include "output/ReportRun.h"
 #include "pricelist/SheetsAndGroups.h"
 
@@ -217,6 +221,48 @@ int offerPdf(Session &s, const QString &doklad, const QString &file, const QStri
     return ok ? 0 : 1;
 }
 
+// The hand-off to the mail program without any window: the address comes from --to, a missing
+// document stops the hand-off (questions are answered No), and the offer is not marked as sent.
+int offerMail(Session &s, const QString &doklad, const QString &to, bool documents, const QString &report,
+              const QString &company)
+{
+    CliStartupUi ui;
+    if (doklad.isEmpty() || to.isEmpty()) {
+        s.prompter.error(QStringLiteral("Použití: kvindal-cli offer mail <Doklad> --to ADRESA [--documents] [--report NAZEV]"));
+        return 2;
+    }
+    if (!output::isPlainMailAddress(to)) {
+        s.prompter.error(output::kInvalidMailAddress);
+        return 2;
+    }
+    if (!startProgram(s, ui))
+        return 1;
+    if (!company.isEmpty() && !cli::openNamedCompany(s, company))
+        return 1;
+    const qint64 id = output::offerIdByNumber(s, doklad);
+    if (id <= 0) {
+        s.prompter.error(QStringLiteral("Nabídka ") + doklad + QStringLiteral(" neexistuje."));
+        return 1;
+    }
+    const QString soubor = report.isEmpty() ? QStringLiteral("_NABKSP") : report;
+    output::ReportRow row{soubor.startsWith(QLatin1Char('_')), soubor, soubor, QString(), output::KindNabidka};
+    for (const output::ReportRow &r : output::reportCatalogue(s, output::ModuleNabidky))
+        if (r.Soubor.compare(soubor, Qt::CaseInsensitive) == 0)
+            row = r;
+    output::PrintSource source;
+    source.offerId = id;
+    source.offerIds = {id};
+    output::XdgEmailHandOff handOff;
+    const output::MailOutcome outcome = output::sendOfferByMail(
+        s, source, row, handOff, [&](const QString &) { return std::optional<output::MailDetails>({to, documents}); });
+    s.company.close();
+    s.global.close();
+    if (outcome.handedOver)
+        out(QStringLiteral("Nabídka ") + doklad + QStringLiteral(" předána poštovnímu programu (") + to.trimmed()
+            + QStringLiteral("); odeslání je na uživateli."));
+    return outcome.handedOver ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -250,10 +296,14 @@ int main(int argc, char *argv[])
     QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Tisková sestava (jinak _NABKSP)."),
                               QStringLiteral("NAME"));
     parser.addOption(report);
+    QCommandLineOption mailTo(QStringLiteral("to"), QStringLiteral("E-mailová adresa (offer mail)."), QStringLiteral("ADDRESS"));
+    QCommandLineOption mailDocuments(QStringLiteral("documents"), QStringLiteral("Připojit i dokumenty z nabídky (offer mail)."));
+    parser.addOption(mailTo);
+    parser.addOption(mailDocuments);
     parser.addOption(programFolder);
     parser.addOption(dataFolder);
     parser.addOption(company);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf> | import run --definition ID|NÁZEV"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf> | offer mail <Doklad> --to ADRESA | import run --definition ID|NÁZEV"));
     parser.process(app);
 
     ConsolePrompter prompter;
@@ -277,5 +327,8 @@ int main(int argc, char *argv[])
         return priceListStats(session, parser.value(company));
     if (command == QLatin1String("offer") && args.value(1) == QLatin1String("pdf"))
         return offerPdf(session, args.value(2), args.value(3), parser.value(report), parser.value(company));
+    if (command == QLatin1String("offer") && args.value(1) == QLatin1String("mail") && args.size() == 3)
+        return offerMail(session, args.value(2), parser.value(mailTo), parser.isSet(mailDocuments), parser.value(report),
+                         parser.value(company));
     parser.showHelp(2);
 }

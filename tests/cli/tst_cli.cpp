@@ -16,6 +16,8 @@ class TestCli : public QObject
 private slots:
     void initAndInfoInEmptyFolder();
     void offerPdf();
+    void offerMail_data();
+    void offerMail();
     void infoChangesNothing();
     void initSetsUpAnotherFolderCompletely();
     void unreadableRunIniStops_data();
@@ -32,6 +34,60 @@ static QString cli(const QStringList &args, int *exitCode)
     p.waitForFinished(60000);
     *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+void TestCli::offerMail_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("plain address") << "jan@firma.example" << 0 << true;
+    QTest::newRow("crafted address") << "jan@firma.example?attach=/etc/passwd" << 2 << false;
+    QTest::newRow("an option") << "-x@firma.example" << 2 << false;
+}
+
+void TestCli::offerMail()
+{
+    QFETCH(QString, to);
+    QFETCH(int, exitCode);
+    QFETCH(bool, handedOver);
+    TestFolders folders;
+    QVERIFY(QFile::link(QStringLiteral(KVINDAL_PROGRAM_DIR "/efrprint"), folders.programFolder() + "efrprint"));
+    const QStringList where = {"--program-folder", folders.programFolder(), "--data-folder", folders.dataFolder()};
+    int code = -1;
+    QString out = cli(where + QStringList{"init"}, &code);
+    QVERIFY2(code == 0, qPrintable(out));
+    // A stand-in for xdg-email, found first on the PATH, that writes its arguments one per line.
+    const QString bin = folders.root() + "/bin";
+    QVERIFY(QDir().mkpath(bin));
+    const QString argsFile = folders.root() + "/args";
+    QFile script(bin + "/xdg-email");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(argsFile).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", bin + ":" + env.value("PATH"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KVINDAL_PROGRAM_DIR "/kvindal-cli"), where + QStringList{"offer", "mail", "NB00001", "--to", to});
+    QVERIFY(p.waitForFinished(60000));
+    out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QVERIFY2(p.exitCode() == exitCode, qPrintable(out));
+    QFile got(argsFile);
+    QCOMPARE(got.exists(), handedOver);
+    if (handedOver) {
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        const QStringList args = QString::fromUtf8(got.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(args.size(), 4);
+        QCOMPARE(args.mid(0, 2), (QStringList{"--utf8", "--attach"}));
+        QVERIFY(args[2].endsWith("/nabidka.pdf") && QFileInfo(args[2]).size() > 1000);
+        QCOMPARE(args[3], to);
+        QVERIFY2(out.contains("předána poštovnímu programu"), qPrintable(out));
+    } else {
+        QVERIFY2(out.contains("Zadejte platnou e-mailovou adresu."), qPrintable(out));
+    }
 }
 
 void TestCli::initAndInfoInEmptyFolder()

@@ -188,7 +188,7 @@ bool writeDocuments(Session &s, qint64 companyId, const QList<DocumentLink> &doc
                                 p, table);
         } else {
             p.insert(QStringLiteral("ID"), d.id);
-            ok = s.company.exec(QStringLiteral("UPDATE Dokumenty SET Popis = :Popis, Soubor = :Soubor WHERE ID = :ID"), p, table);
+            ok = s.company.updateRow(QStringLiteral("UPDATE Dokumenty SET Popis = :Popis, Soubor = :Soubor WHERE ID = :ID"), p, table);
         }
         if (!ok)
             return false;
@@ -225,7 +225,7 @@ bool writeContacts(Session &s, qint64 companyId, QList<Contact> contacts, bool s
                 p, table);
         } else {
             p.insert(QStringLiteral("ID"), c.lockId);
-            ok = s.company.exec(
+            ok = s.company.updateRow(
                 QStringLiteral("UPDATE Kontakty SET TitulPred = :TitulPred, TitulZa = :TitulZa, Prijmeni = :Prijmeni, "
                                "Jmeno = :Jmeno, Ulice = :Ulice, PSC = :PSC, Misto = :Misto, Telefon = :Telefon, "
                                "Mobil = :Mobil, Email = :Email, Poznamka = :Poznamka, Funkce = :Funkce, "
@@ -313,11 +313,12 @@ qint64 saveCard(Session &s, Card &card, CardMode mode)
     qint64 id = card.company.id;
     if (stored) {
         params.insert(QStringLiteral("ID"), id);
-        if (!s.company.exec(QStringLiteral("UPDATE Adresar SET Nazev = :Nazev, Ulice = :Ulice, Psc = :Psc, Misto = :Misto, "
-                                           "Stat = :Stat, ICO = :ICO, DIC = :DIC, Telefon = :Telefon, Fax = :Fax, "
-                                           "Email = :Email, WWW = :WWW, Poznamka = :Poznamka, EANKod = :EANKod, "
-                                           "Zprava = :Zprava, CenHladina = :CenHladina, RepID = :RepID WHERE ID = :ID"),
-                            params))
+        // A company deleted by another station meanwhile fails here, before contacts and links.
+        if (!s.company.updateRow(QStringLiteral("UPDATE Adresar SET Nazev = :Nazev, Ulice = :Ulice, Psc = :Psc, Misto = :Misto, "
+                                                "Stat = :Stat, ICO = :ICO, DIC = :DIC, Telefon = :Telefon, Fax = :Fax, "
+                                                "Email = :Email, WWW = :WWW, Poznamka = :Poznamka, EANKod = :EANKod, "
+                                                "Zprava = :Zprava, CenHladina = :CenHladina, RepID = :RepID WHERE ID = :ID"),
+                                 params))
             return 0;
     } else {
         if (!s.company.exec(QStringLiteral("INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, Stat, ICO, DIC, Telefon, Fax, "

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
@@ -40,8 +41,17 @@ QByteArray encode(double value)
     return QByteArray(reinterpret_cast<const char *>(&bits), sizeof bits);
 }
 
+// Stamps live in the shared lock folder: a link planted under a stamp's name is removed, never
+// followed (the save would replace the file it points to).
+void dropPlantedLink(const QString &path)
+{
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
+}
+
 bool writeFile(const QString &path, double value)
 {
+    dropPlantedLink(path);
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(encode(value)) == 8 && f.commit();
 }
@@ -83,6 +93,7 @@ double read(const Session &s, const QString &table)
     const QString path = stampPath(s, table);
     if (path.isEmpty())
         return 0;
+    dropPlantedLink(path);
     QFile f(path);
     if (!f.exists()) {
         const double value = now();

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The working window "Pracuji...": one message, optionally a cancel label that raises the
 // process-wide cancel flag. Long operations clear the flag, show, poll cancelRequested(), hide.
 class Progress
@@ -21,16 +23,25 @@ private:
     bool m_cancel = false;
 };
 
-// Shows nothing; used headless and in tests. Remembers the messages shown.
+// Shows nothing; used headless and in tests. Remembers the messages shown; tests may act the
+// moment a piece of work ends (onHide).
 class SilentProgress : public Progress
 {
 public:
     void show(const QString &message, bool = false) override { shown.append(message); visible = true; }
-    void hide() override { visible = false; }
+    void hide() override
+    {
+        visible = false;
+        if (onHide) {
+            const std::function<void()> hook = onHide;  // the hook may replace itself
+            hook();
+        }
+    }
     void setPercent(int p) override { percent = p; }
     QStringList shown;
     int percent = -1;
     bool visible = false;
+    std::function<void()> onHide;
 };
 
 // Hides the working window on every way out of a scope.

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/db/Database.h"
 #include "core/settings/Settings.h"
+#include "core/users/PasswordHash.h"
 #include "core/users/Rights.h"
 
 #include <QString>
@@ -46,6 +47,8 @@ struct Session {
 
     // Set by login; with no users defined nobody logs in and the user holds every right.
     CurrentUser user;
+    // Work factor of new password hashes (PasswordHash.h); lowered only by tests.
+    int passwordIterations = kPasswordIterations;
     // Purchase prices and profit shown (Ctrl+Q), clamped by the user's right.
     bool showPurchasePrices = true;
 

@@ -396,6 +396,10 @@ public:
             q.bindValue(QStringLiteral(":ID"), id);
         if (!run(q))
             return 0;
+        if (id >= 1 && q.numRowsAffected() < 1) {  // deleted by another station meanwhile
+            m_s.prompter.warning(kRowDeletedText);
+            return 0;
+        }
         return id < 1 ? m_s.company.lastInsertId() : id;
     }
 
@@ -479,7 +483,8 @@ bool saveOffer(Session &s, Offer &offer, const SaveOptions &options)
             p.remove(kept);
         }
         p.insert(QStringLiteral("ID"), h.ID);
-        if (!s.company.exec(QStringLiteral("UPDATE Nabidky SET %1 WHERE ID = :ID").arg(assignments(columns)), p, nabidky))
+        // An offer deleted by another station meanwhile fails here, before any item is written.
+        if (!s.company.updateRow(QStringLiteral("UPDATE Nabidky SET %1 WHERE ID = :ID").arg(assignments(columns)), p, nabidky))
             return false;
     }
 

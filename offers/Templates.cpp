@@ -106,10 +106,10 @@ TemplateSave saveTemplate(Session &s, OfferTemplate &t, const QString &storedCod
     }
     QVariantMap update = p;
     update.insert(QStringLiteral("ID"), t.ID);
-    if (!s.company.exec(QStringLiteral("UPDATE NabSablony SET Zkratka = :Zkratka, Nazev = :Nazev, TextPred = :TextPred, "
-                                       "TextZa = :TextZa, Nadpis = :Nadpis, AutoPlatnostDo = :AutoPlatnostDo, "
-                                       "AutoPlatnostPocet = :AutoPlatnostPocet WHERE ID = :ID"),
-                        update))
+    if (!s.company.updateRow(QStringLiteral("UPDATE NabSablony SET Zkratka = :Zkratka, Nazev = :Nazev, TextPred = :TextPred, "
+                                            "TextZa = :TextZa, Nadpis = :Nadpis, AutoPlatnostDo = :AutoPlatnostDo, "
+                                            "AutoPlatnostPocet = :AutoPlatnostPocet WHERE ID = :ID"),
+                             update))
         return TemplateSave::Failed;
     return TemplateSave::Saved;
 }

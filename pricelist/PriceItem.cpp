@@ -125,7 +125,8 @@ bool savePriceItem(Session &s, PriceItem &item)
     } else {
         v.insert(QStringLiteral("ID"), item.ID);
     }
-    if (!s.company.exec(isNew ? kInsert : kUpdate, v, kItemTable))
+    // An item deleted by another station meanwhile is not saved (nor silently re-created).
+    if (!(isNew ? s.company.exec(kInsert, v, kItemTable) : s.company.updateRow(kUpdate, v, kItemTable)))
         return false;
     if (isNew)
         item.ID = s.company.lastInsertId();

@@ -206,17 +206,28 @@ bool prepareRecordCard(Session &s, const QString &table, qint64 id, bool &readOn
     Q_ASSERT(cardTables().contains(table));
     if (!cardTables().contains(table) || !checkRight(s, Module::Cenik, Access::Open))
         return false;
-    if (!s.company.scalar(QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID").arg(table), {{QStringLiteral("ID"), id}}).isValid()) {
+    const auto exists = [&] {
+        if (s.company.scalar(QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID").arg(table), {{QStringLiteral("ID"), id}}).isValid())
+            return true;
         s.prompter.warning(kVanishedText);
         return false;
-    }
+    };
     readOnly = s.user.readOnly(Module::Cenik);
     if (readOnly) {
+        if (!exists())
+            return false;
         s.prompter.information(kReadOnlyText);
         return true;
     }
+    // The lock before the record is looked at: once held, nobody deletes the record under the card.
     lock = RecordLock::forCard(s, table, id, readOnly);
-    return bool(lock);
+    if (!lock)
+        return false;
+    if (!exists()) {
+        lock.release();
+        return false;
+    }
+    return true;
 }
 
 SaveResult saveSheet(Session &s, Sheet &sheet)
@@ -237,8 +248,12 @@ SaveResult saveSheet(Session &s, Sheet &sheet)
     q.bindValue(QStringLiteral(":Nazev"), sheet.Nazev);
     q.bindValue(QStringLiteral(":RepID"), sheet.RepID);
     q.bindValue(QStringLiteral(":ID"), sheet.ID);
-    if (!s.company.execPrepared(q) || q.numRowsAffected() < 1) {
+    if (!s.company.execPrepared(q)) {
         s.prompter.error(Database::writeErrorText());
+        return SaveResult::KeepOpen;
+    }
+    if (q.numRowsAffected() < 1) {  // deleted by another station meanwhile
+        s.prompter.warning(kRowDeletedText);
         return SaveResult::KeepOpen;
     }
     return SaveResult::Saved;
@@ -304,8 +319,12 @@ SaveResult saveGroup(Session &s, Group &group)
     q.bindValue(QStringLiteral(":RepID"), group.RepID);
     if (!isNew)
         q.bindValue(QStringLiteral(":ID"), group.ID);
-    if (!s.company.execPrepared(q) || q.numRowsAffected() < 1) {
+    if (!s.company.execPrepared(q) || (isNew && q.numRowsAffected() < 1)) {
         s.prompter.error(Database::writeErrorText(kGroupsTable));
+        return SaveResult::KeepOpen;
+    }
+    if (q.numRowsAffected() < 1) {  // deleted by another station meanwhile
+        s.prompter.warning(kRowDeletedText);
         return SaveResult::KeepOpen;
     }
     if (isNew)

@@ -1,5 +1,7 @@
 #include "addressbook/ui/AddressCard.h"
 
+#include "core/Progress.h"
+
 #include "addressbook/Ares.h"
 #include "addressbook/ui/AresComparisonDialog.h"
 #include "addressbook/ui/CardHelpers.h"
@@ -215,18 +217,24 @@ QWidget *AddressCard::documentsTab()
 bool AddressCard::prepare(const QString &ico)
 {
     m_card = newCard();
+    if (m_mode == CardMode::Edit) {
+        // Before the read, so the company cannot be deleted between reading and locking.
+        m_lock = RecordLock::forCard(m_s, kTable, m_id, m_readOnly);
+        if (!m_lock)
+            return false;
+    }
     if (m_mode != CardMode::New) {
-        std::optional<Card> loaded = loadCard(m_s, m_id, m_mode);
+        std::optional<Card> loaded;
+        {
+            ProgressScope wait(m_s.progress, QStringLiteral("Načítám adresu\nprosím čekejte..."));
+            loaded = loadCard(m_s, m_id, m_mode);
+        }
         if (!loaded) {
+            m_lock.release();
             m_s.prompter.warning(kReloadFailedText);
             return false;
         }
         m_card = *loaded;
-    }
-    if (m_mode == CardMode::Edit) {
-        m_lock = RecordLock::forCard(m_s, kTable, m_id, m_readOnly);
-        if (!m_lock)
-            return false;
     }
     m_ok->setEnabled(!m_readOnly);
     showCard();

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -14,6 +15,10 @@
 namespace {
 
 int g_connectionCounter = 0;
+
+// How long an opening waits for a marker held exclusively by another station.
+constexpr int kMarkerAttempts = 20;
+constexpr unsigned long kMarkerRetryMs = 50;
 
 } // namespace
 
@@ -48,6 +53,26 @@ bool Database::open(const QString &path)
         m_lastError = QStringLiteral("Soubor %1 neexistuje.").arg(path);
         return false;
     }
+    // The marker first: no connection may live without it, or another station could delete or
+    // rebuild the file under this one. Another station's test or deletion holds it exclusively
+    // for a moment, so a held marker is tried again for a short while.
+    const QString marker = markerPath(path);
+    for (int attempt = 0; !m_marker.acquire(marker, FileLock::Mode::Shared); ++attempt) {
+        if (m_marker.failure() != FileLock::Failure::Held) {
+            m_lastError = kCannotCreateLockText + marker;
+            return false;
+        }
+        if (attempt == kMarkerAttempts) {
+            m_lastError = markerHeldText(path);
+            return false;
+        }
+        QThread::msleep(kMarkerRetryMs);
+    }
+    if (!QFileInfo(path).isFile()) {  // deleted by another station while we waited
+        releaseMarker();
+        m_lastError = QStringLiteral("Soubor %1 neexistuje.").arg(path);
+        return false;
+    }
     m_db = QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
@@ -55,6 +80,7 @@ bool Database::open(const QString &path)
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!m_db.open()) {
         m_lastError = m_db.lastError().text();
+        releaseMarker();
         return false;
     }
     m_path = path;
@@ -66,10 +92,10 @@ bool Database::open(const QString &path)
             m_lastError = QStringLiteral("Nelze zaregistrovat české řazení.");
         m_db.close();
         m_path.clear();
+        releaseMarker();
         return false;
     }
     QSqlQuery(m_db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    m_marker.acquire(markerPath(path), FileLock::Mode::Shared);
     return true;
 }
 
@@ -77,10 +103,23 @@ void Database::close()
 {
     if (m_db.isValid() && m_db.isOpen())
         m_db.close();
+    releaseMarker();
+}
+
+void Database::releaseMarker()
+{
     if (m_marker.isHeld()) {
+        const QString marker = m_marker.path();
         m_marker.release();
-        FileLock::isHeldElsewhere(markerPath(m_path));  // the last one out removes the marker
+        FileLock::isHeldElsewhere(marker);  // the last one out removes the marker
     }
+}
+
+QString Database::markerHeldText(const QString &databasePath)
+{
+    return QStringLiteral("Databázi %1 právě používá jiná stanice k operaci, která vyžaduje jedinečný přístup "
+                          "(smazání firmy, údržba databází). Počkejte na její dokončení a zkuste to znovu.")
+        .arg(QFileInfo(databasePath).fileName());
 }
 
 bool Database::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
@@ -119,6 +158,30 @@ bool Database::exec(const QString &sql, const QVariantMap &params, const QString
         return false;
     }
     finished(q);
+    return true;
+}
+
+bool Database::updateRow(const QString &sql, const QVariantMap &params, const QString &table)
+{
+    QSqlQuery q(m_db);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        bindAll(q, params);
+        ok = q.exec();
+    }
+    if (!ok) {
+        m_lastError = q.lastError().text();
+        if (m_prompter)
+            m_prompter->error(writeErrorText(table));
+        return false;
+    }
+    finished(q);
+    if (q.numRowsAffected() < 1) {
+        m_lastError = kRowDeletedText;
+        if (m_prompter)
+            m_prompter->warning(kRowDeletedText);
+        return false;
+    }
     return true;
 }
 
@@ -178,8 +241,8 @@ bool otherStationsPresent(Database &db)
     const QString path = db.path();
     db.close();
     const bool present = FileLock::isHeldElsewhere(Database::markerPath(path));
-    db.open(path);
-    return present;
+    // Not reopened: someone holds the marker for an exclusive operation, so we are not alone.
+    return !db.open(path) || present;
 }
 
 Transaction::Transaction(Database &db) : m_db(db) { m_started = m_db.handle().transaction(); }

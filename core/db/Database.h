@@ -14,6 +14,10 @@ class Prompter;
 // LIKE, upper() and NOCASE fold ASCII only.
 inline constexpr const char *kCzechCollate = "COLLATE CZECH";
 
+// A row that was to be re-read or changed is gone (deleted by another station meanwhile).
+inline const QString kRowDeletedText = QStringLiteral(
+    "Při obnově tabulky došlo k chybě, požadovaný záznam byl pravděpodobně smazán jiným uživatelem.");
+
 // One connection to a database file (global, company or auxiliary).
 // While open it holds a shared lock on <name>.ldb beside the file: the other-stations test
 // (see otherStationsPresent) looks for such locks held by anyone else.
@@ -25,7 +29,9 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens an existing file; false with lastError() when it is missing or not a database.
+    // Opens an existing file; false with lastError() when it is missing or not a database, or
+    // when the shared lock on its marker cannot be taken (another station holds the marker for
+    // an exclusive operation, or the marker cannot be created).
     bool open(const QString &path);
     void close();
     bool isOpen() const;
@@ -41,6 +47,10 @@ public:
     // "Při ukládání záznamu do "<table>" došlo k chybě: metoda "Execute" selhala." (or the general
     // form when table is empty) through the prompter, unless report is false.
     bool exec(const QString &sql, const QVariantMap &params = {}, const QString &table = {}, bool report = true);
+    // The write of one stored row (an UPDATE ending in "WHERE ID = :ID"). As exec, and a statement
+    // that changes no row fails too, with the warning kRowDeletedText: the row was deleted by
+    // another station, and a save must not report success (or go on writing its dependent rows).
+    bool updateRow(const QString &sql, const QVariantMap &params, const QString &table = {});
     // A read: the query is active on success; on failure lastError() says why.
     QSqlQuery query(const QString &sql, const QVariantMap &params = {});
     // First column of the first row, or an invalid QVariant.
@@ -57,12 +67,15 @@ public:
     static QString newGuid();
     // The <base>.ldb marker beside a database file.
     static QString markerPath(const QString &databasePath);
+    // Why an opening failed while another station held the marker exclusively.
+    static QString markerHeldText(const QString &databasePath);
     // Registers the Czech collation and CZFOLD() on an open Qt SQLite connection.
     static bool registerCzech(QSqlDatabase &db);
 
 private:
     void bindAll(QSqlQuery &q, const QVariantMap &params);
     void finished(const QSqlQuery &q);
+    void releaseMarker();
 
     QString m_connectionName;
     QSqlDatabase m_db;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +18,27 @@ bool lockFd(int fd, short type)
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// Never through a link, never blocking on a planted FIFO.
+constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+bool isPlainFile(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Something other than a plain file sits under the name (a link, a folder, a FIFO).
+bool isForeignEntry(const QByteArray &path)
+{
+    struct stat st;
+    return lstat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 // The path still names the inode we locked (a tester may have deleted a stale file meanwhile).
 bool sameFile(int fd, const QByteArray &path)
 {
     struct stat a, b;
-    return fstat(fd, &a) == 0 && stat(path.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return fstat(fd, &a) == 0 && lstat(path.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 } // namespace
 
@@ -46,18 +63,25 @@ FileLock &FileLock::operator=(FileLock &&other) noexcept
 bool FileLock::acquire(const QString &path, Mode mode)
 {
     release();
+    m_failure = Failure::CannotCreate;
     const QByteArray p = QFile::encodeName(path);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = ::open(p.constData(), kOpenFlags | O_CREAT, 0666);
         if (fd < 0)
             return false;
+        if (!isPlainFile(fd)) {
+            ::close(fd);
+            return false;
+        }
         if (!lockFd(fd, mode == Mode::Shared ? F_RDLCK : F_WRLCK)) {
             ::close(fd);
+            m_failure = Failure::Held;
             return false;
         }
         if (sameFile(fd, p)) {
             m_fd = fd;
             m_path = path;
+            m_failure = Failure::None;
             return true;
         }
         ::close(fd);  // locked a file that was removed meanwhile; try the new one
@@ -78,9 +102,15 @@ void FileLock::release(bool removeFile)
 bool FileLock::isHeldElsewhere(const QString &path)
 {
     const QByteArray p = QFile::encodeName(path);
-    const int fd = ::open(p.constData(), O_RDWR | O_CLOEXEC);
+    if (isForeignEntry(p))
+        return false;
+    const int fd = ::open(p.constData(), kOpenFlags);
     if (fd < 0)
-        return QFile::exists(path) && errno != ENOENT;
+        return errno != ENOENT && errno != ELOOP && QFile::exists(path);
+    if (!isPlainFile(fd)) {
+        ::close(fd);
+        return false;
+    }
     const bool free = lockFd(fd, F_WRLCK);
     if (free)
         ::unlink(p.constData());

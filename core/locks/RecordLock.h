@@ -31,8 +31,7 @@ inline const QString kRecordInUseText =
     QStringLiteral("Záznam je právě používán jiným uživatelem. Případné změny nebude možné uložit!");
 inline const QString kRecordInUseDeleteText =
     QStringLiteral("Záznam není možné smazat - je právě používán jiným uživatelem.");
-// Followed by the path.
-inline const QString kCannotCreateLockText = QStringLiteral("Nelze vytvořit pomocný soubor ");
+// kCannotCreateLockText ("Nelze vytvořit pomocný soubor " + path) comes with FileLock.h.
 
 // A held lock file; released (and the file removed) when destroyed.
 //

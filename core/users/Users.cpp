@@ -89,6 +89,27 @@ QList<UserRecord> readUsers(QSqlQuery q)
     return out;
 }
 
+// The salt the users of this installation share: that of the first hash with today's work
+// factor; none yet gives a fresh one.
+QByteArray installationSalt(const QList<UserRecord> &users, int iterations)
+{
+    for (const UserRecord &r : users)
+        if (hashIterations(r.pwd) == iterations)
+            return hashSalt(r.pwd);
+    return {};
+}
+
+// After a successful login: a password in the old scrambled form or hashed with fewer iterations
+// is stored again as today's hash. A write that fails leaves the old value for the next login.
+void renewStoredPassword(Session &s, const UserRecord &r, PasswordCheck &check, const QList<UserRecord> &users)
+{
+    if (hashIterations(r.pwd) >= s.passwordIterations)
+        return;
+    const QString renewed = check.hash(s.passwordIterations, installationSalt(users, s.passwordIterations));
+    s.global.exec(QStringLiteral("UPDATE Login SET Pwd = :Pwd WHERE ID = :ID"),
+                  {{QStringLiteral("Pwd"), renewed}, {QStringLiteral("ID"), r.id}}, QStringLiteral("Login"), false);
+}
+
 } // namespace
 
 const QStringList &gradedRightTexts()
@@ -133,9 +154,11 @@ bool loginUser(Session &s, LoginUi &ui)
         const std::optional<QString> typed = ui.askPassword();
         if (!typed)
             return false;
+        PasswordCheck check(*typed);
         for (const UserRecord &r : users) {
-            if (!verifyPassword(*typed, r.pwd))
+            if (!check.matches(r.pwd))
                 continue;
+            renewStoredPassword(s, r, check, users);
             s.user = r.user;
             if (s.user.useStartDbName && !s.user.startDbName.isEmpty())
                 s.companyName = s.user.startDbName;
@@ -167,8 +190,9 @@ bool checkUserForSave(Session &s, const UserEdit &e)
 {
     const CurrentUser &u = e.record.user;
     if (!e.keepsPassword()) {
+        PasswordCheck check(e.password);
         for (const UserRecord &other : loadUsers(s.global)) {
-            if (other.id != e.record.id && verifyPassword(e.password, other.pwd)) {
+            if (other.id != e.record.id && check.matches(other.pwd)) {
                 s.prompter.warning(QStringLiteral("Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné."));
                 return false;
             }
@@ -209,7 +233,7 @@ qint64 saveUser(Session &s, UserEdit &e)
     if (!u.has(Permission::VsechnyNabidky))
         u.prefiltr = completedPrefilter(u.prefiltr, u.uzivId);
     if (!e.keepsPassword())
-        e.record.pwd = hashPassword(e.password);
+        e.record.pwd = hashPassword(e.password, s.passwordIterations, installationSalt(loadUsers(s.global), s.passwordIterations));
 
     if (e.record.id == 0) {
         const QString sql = QStringLiteral("INSERT INTO Login (%1) VALUES (:%2)")
@@ -234,7 +258,8 @@ qint64 saveUser(Session &s, UserEdit &e)
             sets << c + QStringLiteral(" = :") + c;
     }
     params.insert(QStringLiteral("ID"), e.record.id);
-    if (!s.global.exec(QStringLiteral("UPDATE Login SET %1 WHERE ID = :ID").arg(sets.join(QStringLiteral(", "))), params))
+    // A user deleted by another administrator meanwhile is not reported as saved.
+    if (!s.global.updateRow(QStringLiteral("UPDATE Login SET %1 WHERE ID = :ID").arg(sets.join(QStringLiteral(", "))), params))
         return 0;
     s.prompter.information(QStringLiteral("Změny se projeví až po ukončení programu a opětovném přihlášení daného uživatele."));
     return e.record.id;

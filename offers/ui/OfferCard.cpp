@@ -433,20 +433,24 @@ bool OfferCard::prepare(CardMode mode, qint64 id)
     m_offer = newOffer(m_s);
     m_number = NumberState::Automatic;
     if (mode != CardMode::New) {
+        if (mode == CardMode::Edit) {
+            // A lock held elsewhere makes the card read-only; otherwise this card holds it. Taken
+            // before the read, so the offer cannot be deleted between reading and locking.
+            m_lock = RecordLock::forCard(m_s, kOfferTable, id, m_readOnly);
+            if (!m_lock)
+                return false;
+        }
         std::optional<Offer> loaded;
         {
             ProgressScope wait(m_s.progress, QStringLiteral("Načítám doklad\nprosím čekejte..."));
             loaded = loadOffer(m_s.company, id);
         }
         if (!loaded) {
+            m_lock.release();
             m_s.prompter.warning(kLostRecordText);
             return false;
         }
         if (mode == CardMode::Edit) {
-            // A lock held elsewhere makes the card read-only; otherwise this card holds it.
-            m_lock = RecordLock::forCard(m_s, kOfferTable, id, m_readOnly);
-            if (!m_lock)
-                return false;
             m_offer = *loaded;
             m_number = NumberState::Existing;
         } else {

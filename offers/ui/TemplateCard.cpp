@@ -126,15 +126,16 @@ qint64 editTemplate(Session &s, qint64 id, QWidget *parent)
     bool readOnly = false;
     RecordLock lock;
     if (id) {
+        // Locked before the read, so the template cannot be deleted in between.
+        lock = RecordLock::forCard(s, kTemplateTable, id, readOnly);
+        if (!lock)
+            return 0;
         const std::optional<OfferTemplate> stored = loadTemplate(s.company, id);
         if (!stored) {
             s.prompter.warning(kLostRecordText);
             return 0;
         }
         t = *stored;
-        lock = RecordLock::forCard(s, kTemplateTable, id, readOnly);
-        if (!lock)
-            return 0;
     }
     TemplateCard card(s, t, readOnly, parent);
     return card.exec() == QDialog::Accepted ? card.offerTemplate().ID : 0;

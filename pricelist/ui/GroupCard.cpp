@@ -70,6 +70,13 @@ qint64 editGroup(Session &s, GroupCardMode mode, qint64 id, qint64 sheet, QWidge
         }
         if (!prepareRecordCard(s, kGroupsTable, id, readOnly, lock))
             return 0;
+        // Read again under the lock: the group may have changed or gone before it was taken.
+        const std::optional<Group> locked = loadGroup(s.company, id);
+        if (!locked) {
+            s.prompter.warning(kVanishedText);
+            return 0;
+        }
+        group = *locked;
     } else {
         group.ID = 0;
         group.Zakladni = false;

@@ -1,5 +1,6 @@
 #include "pricelist/ui/SheetCard.h"
 
+#include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/locks/RecordLock.h"
 #include "core/users/Rights.h"
@@ -54,6 +55,10 @@ qint64 editSheet(Session &s, qint64 id, QWidget *parent)
         for (const Sheet &x : loadSheets(s.company))
             if (x.ID == id)
                 sheet = x;
+        if (sheet.ID != id) {  // gone meanwhile: never save it as a new sheet
+            s.prompter.warning(kVanishedText);
+            return 0;
+        }
     }
     SheetCard card(s, sheet, readOnly, parent);
     return card.exec() == QDialog::Accepted ? card.sheet().ID : 0;

@@ -18,6 +18,7 @@ private slots:
     void stampFollowsStatement_data();
     void stampFollowsStatement();
     void stampsAreComparedByDifference();
+    void plantedStampLinkIsNotFollowed();
     void suspendedStampingWritesOnlyAroundTheRun();
     void deletingCompanyLeavesNoOrphans();
     void deletingMarkedSkipsTheLockedOne();
@@ -25,6 +26,7 @@ private slots:
     void editKeepsIdentitiesAndDropsRemovedRows();
     void rowsWithoutRepIdGetOneWhenSaved();
     void failedSaveLeavesDatabaseAndCardAsTheyWere();
+    void saveOfCompanyDeletedElsewhereWritesNothing();
     void documentCopyFailures_data();
     void documentCopyFailures();
     void sharedLinkResolution_data();
@@ -89,6 +91,24 @@ void TestAddressBook::stampFollowsStatement()
             QCOMPARE(QFileInfo(path).size(), 8);
     }
     QVERIFY(stamps::stampPath(f->session, "adresar").endsWith("LOCK/01FIRMA.tsf"));
+}
+
+// A link planted in the shared lock folder under a stamp's name must not make the next stamp
+// replace the file it points to.
+void TestAddressBook::plantedStampLinkIsNotFollowed()
+{
+    const QString target = f->folders.root() + "/elsewhere.txt";
+    QFile precious(target);
+    QVERIFY(precious.open(QIODevice::WriteOnly));
+    precious.write("cenné");
+    precious.close();
+    const QString stamp = stamps::stampPath(f->session, stamps::kAdresar);
+    QVERIFY(QFile::link(target, stamp));
+    QVERIFY(f->addCompany("Firma") > 0);
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), QByteArray("cenné"));
+    QVERIFY(!QFileInfo(stamp).isSymLink());
+    QCOMPARE(QFileInfo(stamp).size(), 8);
 }
 
 void TestAddressBook::stampsAreComparedByDifference()
@@ -243,6 +263,33 @@ void TestAddressBook::failedSaveLeavesDatabaseAndCardAsTheyWere()
     QCOMPARE(card->documents[1].file, before.documents[1].file);  // still the path to copy from
     QVERIFY(card->documents[1].copyFile);
     QVERIFY(!QFile::exists(sharedFolder(f->session, source + 1) + "smlouva.pdf"));
+}
+
+// Another station deleted the company after this one read it: the save fails with the "deleted"
+// message and writes neither the company nor its new contacts and links.
+void TestAddressBook::saveOfCompanyDeletedElsewhereWritesNothing()
+{
+    const qint64 id = companyWithContactsAndDocuments("Firma");
+    std::optional<Card> card = loadCard(f->session, id, CardMode::Edit);
+    QVERIFY(card);
+    SecondStation b(f->session);
+    QVERIFY(b.opened);
+    QVERIFY(deleteCompany(b.session, id));
+
+    card->company.nazev = "Změněná";
+    Contact added;
+    added.prijmeni = "Černý";
+    added.repId = Database::newGuid();
+    card->contacts << added;
+    DocumentLink link;
+    link.popis = "Nový odkaz";
+    link.file = "/tmp/odkaz.pdf";
+    card->documents << link;
+    QCOMPARE(saveCard(f->session, *card, CardMode::Edit), 0);
+    QCOMPARE(f->prompter.last(), kRowDeletedText);
+    QCOMPARE(f->count("SELECT count(*) FROM Adresar"), 0);
+    QCOMPARE(f->count("SELECT count(*) FROM Kontakty"), 0);
+    QCOMPARE(f->count("SELECT count(*) FROM Dokumenty"), 0);
 }
 
 void TestAddressBook::documentCopyFailures_data()

@@ -7,6 +7,7 @@
 #include "addressbook/ui/ContactDialog.h"
 #include "addressbook/ui/PostCodeDialog.h"
 #include "addressbook/ui/PostCodeList.h"
+#include "core/locks/RecordLock.h"
 #include "core/ui/WorkingWindow.h"
 
 #include <QAction>
@@ -91,6 +92,8 @@ private slots:
     void postCodes();
     void leaveWithoutSaving_data();
     void leaveWithoutSaving();
+    void deletedByAnotherStation_data();
+    void deletedByAnotherStation();
 
 private:
     std::unique_ptr<AddressBookFixture> f;
@@ -454,6 +457,56 @@ void TestAddressBookUi::leaveWithoutSaving()
     QCOMPARE(!f->prompter.messages.isEmpty() && f->prompter.last() == AddressCard::kLeaveUnsavedText, asked);
     QCOMPARE(card.isVisible(), !closed);
     QCOMPARE(f->count("SELECT count(*) FROM Adresar"), 0);
+}
+
+// Station B deletes a company while station A opens it for editing and saves it.
+//   "while reading": B deletes (honouring record locks) the moment A's card has read the
+//     company; the card holds the lock by then, so B is refused and A saves normally.
+//   "after opening": B deletes without looking at the lock: A's save fails with the "deleted"
+//     message, the card stays open and nothing is written.
+void TestAddressBookUi::deletedByAnotherStation_data()
+{
+    QTest::addColumn<bool>("whileReading");
+    QTest::newRow("while reading") << true;
+    QTest::newRow("after opening") << false;
+}
+
+void TestAddressBookUi::deletedByAnotherStation()
+{
+    QFETCH(bool, whileReading);
+    const qint64 id = f->addCompany("Stará firma");
+    f->add("Kontakty", {{"Prijmeni", "Novák"}, {"CisloAdr", id}, {"RepID", Database::newGuid()}});
+    SecondStation b(f->session);
+    QVERIFY(b.opened);
+    QList<qint64> deletedByB;
+    if (whileReading) {
+        f->progress.onHide = [&] {
+            f->progress.onHide = nullptr;
+            deletedByB = deleteCompanies(b.session, {id});
+        };
+    }
+    AddressCard card(f->session, CardMode::Edit, id);
+    QVERIFY(card.prepare());
+    f->progress.onHide = nullptr;
+    if (!whileReading)
+        QVERIFY(deleteCompany(b.session, id));
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    field(&card, "Nazev")->setText("Nový název");
+    button(&card, "OK")->click();
+
+    if (whileReading) {
+        QVERIFY(deletedByB.isEmpty());
+        QVERIFY(b.prompter.last().startsWith(kRecordInUseDeleteText));
+        QCOMPARE(card.result(), int(QDialog::Accepted));
+        QCOMPARE(f->value("SELECT Nazev FROM Adresar WHERE ID = :Id", {{"Id", id}}).toString(), "Nový název");
+        QCOMPARE(f->count("SELECT count(*) FROM Kontakty WHERE CisloAdr = :Id", {{"Id", id}}), 1);
+        return;
+    }
+    QCOMPARE(f->prompter.last(), kRowDeletedText);
+    QVERIFY(card.isVisible());
+    QCOMPARE(f->count("SELECT count(*) FROM Adresar"), 0);
+    QCOMPARE(f->count("SELECT count(*) FROM Kontakty"), 0);
 }
 
 QTEST_MAIN(TestAddressBookUi)

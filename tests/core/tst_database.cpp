@@ -21,6 +21,7 @@ private slots:
     void otherStationsSeeAnotherProcess();
     void staleMarkerIsDeleted();
     void missingOrForeignFileDoesNotOpen();
+    void noConnectionWithoutItsMarker();
 
 private:
     std::unique_ptr<TestFolders> m_folders;
@@ -158,6 +159,28 @@ void TestDatabase::missingOrForeignFileDoesNotOpen()
     junk.close();
     QVERIFY(!db.open(junk.fileName()));
     QVERIFY(!db.lastError().isEmpty());
+}
+
+// Another station holds the marker exclusively (it deletes the company or rebuilds the file):
+// opening fails with a message instead of running without a marker; once the station is done,
+// the opening holds its marker, so the next deletion attempt is the one refused.
+void TestDatabase::noConnectionWithoutItsMarker()
+{
+    const QString marker = Database::markerPath(m_company);
+    Database db("company");
+    {
+        OtherStation deleting(marker, true);
+        QVERIFY(deleting.ready());
+        QVERIFY(!db.open(m_company));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(db.lastError(), QString("Databázi FIRMA.MDB právě používá jiná stanice k operaci, která vyžaduje "
+                                         "jedinečný přístup (smazání firmy, údržba databází). Počkejte na její "
+                                         "dokončení a zkuste to znovu."));
+    }
+    QVERIFY(db.open(m_company));
+    OtherStation deleting(marker, true);
+    QVERIFY(!deleting.ready());
+    QVERIFY(db.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -82,6 +82,8 @@ private slots:
     void defaultTemplate();
     void defaultTemplateChosenInTheList();
     void templateQuestionOnce();
+    void deletedByAnotherStation_data();
+    void deletedByAnotherStation();
 };
 
 void TestOfferCard::newOfferTakesNextNumber()
@@ -488,4 +490,62 @@ void TestOfferCard::templateQuestionOnce()
 }
 
 QTEST_MAIN(TestOfferCard)
+// Station B deletes offer 4 while station A opens it for editing and saves it.
+//   "while reading": B deletes (honouring record locks) the moment A's card has read the offer;
+//     the card holds the lock by then, so B is refused and A saves normally.
+//   "after opening": B deletes without looking at the lock (a station that lost its lock folder,
+//     a restore): A's save fails with the "deleted" message and writes nothing, items included.
+void TestOfferCard::deletedByAnotherStation_data()
+{
+    QTest::addColumn<bool>("whileReading");
+    QTest::newRow("while reading") << true;
+    QTest::newRow("after opening") << false;
+}
+
+void TestOfferCard::deletedByAnotherStation()
+{
+    QFETCH(bool, whileReading);
+    OffersFixture f;
+    QVERIFY(f.opened);
+    SecondStation b(f.session);
+    QVERIFY(b.opened);
+    const int storedItems = f.value("SELECT count(*) FROM NabPolozky WHERE CisloNab = 4").toInt();
+    QVERIFY(storedItems > 0);
+    QList<qint64> deletedByB;
+    if (whileReading) {
+        b.prompter.answers = {true};
+        f.progress.onHide = [&] {
+            f.progress.onHide = nullptr;
+            deletedByB = deleteOffers(b.session, {4}, false);
+        };
+    }
+    TfrmNabidkaKart card(f.session);
+    QVERIFY(card.prepare(CardMode::Edit, 4));
+    f.progress.onHide = nullptr;
+    if (!whileReading)
+        QVERIFY(deleteOffer(b.session, 4));
+    else
+        QCOMPARE(b.prompter.last(), kRecordInUseDeleteText);
+
+    type(card, "Popis", QStringLiteral("Změna po smazání"));
+    f.session.userSettings.hromadneVlozeni = true;
+    card.addPicked({5, 6});  // two new items from the price list, added without their cards
+    QCOMPARE(card.offer().items.size(), storedItems + 2);
+    card.accept();
+
+    if (whileReading) {
+        QVERIFY(deletedByB.isEmpty());
+        QCOMPARE(card.result(), int(QDialog::Accepted));
+        QCOMPARE(f.value("SELECT Popis FROM Nabidky WHERE ID = 4").toString(), QStringLiteral("Změna po smazání"));
+        QCOMPARE(f.value("SELECT count(*) FROM NabPolozky WHERE CisloNab = 4").toInt(), storedItems + 2);
+        return;
+    }
+    QVERIFY(card.result() != int(QDialog::Accepted));
+    QCOMPARE(f.prompter.last(), kRowDeletedText);
+    QCOMPARE(f.value("SELECT count(*) FROM Nabidky WHERE ID = 4").toInt(), 0);
+    QCOMPARE(f.value("SELECT count(*) FROM NabPolozky WHERE CisloNab = 4").toInt(), 0);
+    QCOMPARE(f.value("SELECT count(*) FROM DokumentyNab WHERE CisloNab = 4").toInt(), 0);
+    QCOMPARE(f.value("SELECT count(*) FROM Akce WHERE ObjectID = 4").toInt(), 0);
+}
+
 #include "tst_offercard.moc"

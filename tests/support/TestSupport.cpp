@@ -73,6 +73,8 @@ void useTestFolders(Session &s, const TestFolders &folders)
 TestSession::TestSession()
 {
     useTestFolders(session, folders);
+    // Hashing at the real work factor would make every test that saves a user take seconds.
+    session.passwordIterations = kTestPasswordIterations;
 }
 
 bool TestSession::openGlobal()
@@ -151,6 +153,19 @@ bool make(const QString &kind, const QString &path)
 }
 
 } // namespace HostileDatabase
+
+SecondStation::SecondStation(const Session &first)
+{
+    session.programFolder = first.programFolder;
+    session.dataFolder = first.dataFolder;
+    session.printFolder = first.printFolder;
+    session.lockFolder = first.lockFolder;
+    session.tempFolder = first.tempFolder;
+    session.companyName = first.companyName;
+    session.user = first.user;
+    session.passwordIterations = first.passwordIterations;
+    opened = session.company.open(first.company.path());
+}
 
 OtherStation::OtherStation(const QString &path, bool exclusive)
 {

@@ -66,6 +66,9 @@ private:
 // makes them), as start-up would; used by TestSession and by the hand-run harnesses.
 void useTestFolders(Session &s, const TestFolders &folders);
 
+// The work factor of password hashes made in a TestSession.
+inline constexpr int kTestPasswordIterations = 1000;
+
 // A session on temporary folders made from the real templates, set up as start-up leaves it
 // (folders, Global.MDB, a company database), without windows.
 class TestSession
@@ -96,6 +99,19 @@ QStringList kinds();
 bool make(const QString &kind, const QString &path);
 QByteArray contents(const QString &path);
 } // namespace HostileDatabase
+
+// A second station in this process: a session of its own with its own connection to the company
+// database the first one has open, on the same data folder. Record locks and markers are OFD
+// locks, so each sees the other's as another station's.
+class SecondStation
+{
+public:
+    explicit SecondStation(const Session &first);
+    bool opened = false;
+    ScriptedPrompter prompter;
+    SilentProgress progress;
+    Session session{prompter, progress};
+};
 
 // Another station: a child process that holds a lock on a file until destroyed.
 class OtherStation

@@ -1,10 +1,14 @@
 #include "TestSupport.h"
 #include "core/Session.h"
+#include "core/db/Database.h"
 #include "core/locks/RecordLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 
 class TestRecordLock : public QObject
@@ -21,6 +25,8 @@ private slots:
     void containerDeletionStopsAtFirstHeldRecord();
     void createFailureShowsErrorAndFails();
     void exclusiveMarker();
+    void plantedEntryIsNeverFollowed_data();
+    void plantedEntryIsNeverFollowed();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -188,4 +194,81 @@ void TestRecordLock::exclusiveMarker()
 }
 
 QTEST_GUILESS_MAIN(TestRecordLock)
+// Whoever can write to the shared lock folder may plant an entry under a lock name: a link to a
+// file or place elsewhere, or something that is not a file. Taking a record lock, the
+// exclusive-operation marker or a database's marker never follows it, never creates or locks
+// anything elsewhere, and refuses with the lock-creation message; the lock test leaves it alone.
+void TestRecordLock::plantedEntryIsNeverFollowed_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("planted");
+    for (const char *file : {"record lock", "~program.lck", ".ldb marker"})
+        for (const char *planted : {"dangling link", "link to a file", "link to a folder", "fifo"})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(file, planted))) << QString(file) << QString(planted);
+}
+
+void TestRecordLock::plantedEntryIsNeverFollowed()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, planted);
+    const QString outside = m_dir->path() + "/elsewhere";
+    QVERIFY(QDir().mkpath(outside));
+    const QString target = outside + "/target";
+    const QString database = m_dir->path() + "/FIRMA.MDB";
+    QString path;
+    if (file == "record lock") {
+        path = lockPath(*m_s, "Nabidky", 15);
+    } else if (file == "~program.lck") {
+        path = programLockPath(*m_s);
+    } else {
+        QVERIFY(QFile::copy(TestFolders::buildTemplate("0001.res"), database));
+        QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner));
+        path = Database::markerPath(database);
+    }
+    const QByteArray p = QFile::encodeName(path);
+    if (planted == "link to a file") {
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("cenné");
+    }
+    if (planted == "fifo")
+        QCOMPARE(mkfifo(p.constData(), 0666), 0);
+    else
+        QCOMPARE(symlink(QFile::encodeName(planted == "link to a folder" ? outside : target).constData(), p.constData()), 0);
+    struct stat before;
+    QCOMPARE(lstat(p.constData(), &before), 0);
+
+    bool taken = false;
+    QString message;
+    if (file == "record lock") {
+        bool readOnly = false;
+        RecordLock lock = RecordLock::forCard(*m_s, "Nabidky", 15, readOnly);
+        taken = bool(lock) && !readOnly;
+        message = m_prompter.last();
+    } else if (file == "~program.lck") {
+        RecordLock lock = RecordLock::exclusive(*m_s);
+        taken = bool(lock);
+        message = m_prompter.last();
+    } else {
+        Database db("company");
+        taken = db.open(database);
+        message = db.lastError();
+    }
+    QVERIFY(!taken);
+    QCOMPARE(message, kCannotCreateLockText + path);
+    QVERIFY(!lockHeld(path));
+
+    struct stat after;
+    QCOMPARE(lstat(p.constData(), &after), 0);  // still there, unchanged
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    const QStringList expected = planted == "link to a file" ? QStringList{"target"} : QStringList{};
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), expected);
+    if (planted == "link to a file") {
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::ReadOnly));
+        QCOMPARE(precious.readAll(), QByteArray("cenné"));
+    }
+}
+
 #include "tst_recordlock.moc"

@@ -48,6 +48,8 @@ private slots:
     void emptyLoginTableGivesAllRightsUser();
     void login_data();
     void login();
+    void storedPasswordIsRenewedAtLogin_data();
+    void storedPasswordIsRenewedAtLogin();
     void loginSwitchesToStartCompany();
     void unreadableUserTableRefusesLogin();
     void savedUserReadsBack();
@@ -121,22 +123,23 @@ void TestUsers::rights()
 
 void TestUsers::passwordHashRoundTrip()
 {
-    const QString a = hashPassword("Heslo ěšč");
-    const QString b = hashPassword("Heslo ěšč");
-    QVERIFY(a.startsWith("pbkdf2-sha256$" + QString::number(kPasswordIterations) + "$"));
-    QVERIFY(a != b);  // a fresh salt every time
+    const QString a = hashPassword("Heslo ěšč");  // today's work factor
+    const QString b = hashPassword("Heslo ěšč", kTestPasswordIterations);
+    QVERIFY(a.startsWith("pbkdf2-sha256$600000$"));
+    QVERIFY(b.startsWith("pbkdf2-sha256$" + QString::number(kTestPasswordIterations) + "$"));
+    QVERIFY(hashSalt(a) != hashSalt(b));  // a fresh salt every time
     QVERIFY(verifyPassword("Heslo ěšč", a));
     QVERIFY(verifyPassword("Heslo ěšč", b));
     QVERIFY(!verifyPassword("heslo ěšč", a));  // case matters
     QVERIFY(!verifyPassword("", a));
-    QVERIFY(verifyPassword("", hashPassword("")));
+    QVERIFY(verifyPassword("", hashPassword("", kTestPasswordIterations)));
     QVERIFY(!a.contains("Heslo"));
 }
 
 void TestUsers::foreignStoredPasswordNeverMatches_data()
 {
     QTest::addColumn<QString>("stored");
-    const QStringList good = hashPassword("abc").split('$');
+    const QStringList good = hashPassword("abc", kTestPasswordIterations).split('$');
     QTest::newRow("empty") << QString();
     QTest::newRow("clear text") << "abc";
     QTest::newRow("old scrambling") << QString::fromLatin1("\x2d\x2f\x2d");
@@ -200,6 +203,56 @@ void TestUsers::login()
     }
     if (loggedIn)
         QCOMPARE(m_session->user.has(Permission::Administrator), user == "Anna");
+}
+
+// A password in the scrambled form of older versions is accepted once and replaced by a salted
+// hash at the current work factor in the same step; so is a hash with fewer iterations. A hash at
+// the current work factor or above stays as it is, and a wrong password changes nothing.
+void TestUsers::storedPasswordIsRenewedAtLogin_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<bool>("renewed");
+    const QString abc = QString::fromLatin1("\x2d\x2f\x2d");  // "abc" scrambled
+    QTest::newRow("old scrambled form") << abc << "abc" << true << true;
+    QTest::newRow("old form, Czech letters") << QString("Ň!;Ň") << "žluť" << true << true;
+    QTest::newRow("old form, wrong password") << abc << "abd" << false << false;
+    QTest::newRow("old form, wrong case") << abc << "ABC" << false << false;
+    QTest::newRow("fewer iterations") << hashPassword("abc", kTestPasswordIterations / 10) << "abc" << true << true;
+    QTest::newRow("current work factor") << hashPassword("abc", kTestPasswordIterations) << "abc" << true << false;
+    QTest::newRow("more iterations") << hashPassword("abc", kTestPasswordIterations * 2) << "abc" << true << false;
+}
+
+void TestUsers::storedPasswordIsRenewedAtLogin()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, renewed);
+    addTwoUsers();
+    QVERIFY(m_session->global.exec("UPDATE Login SET Pwd = :Pwd WHERE UzivID = 2", {{"Pwd", stored}}));
+    ScriptedLoginUi ui;
+    ui.passwords = QStringList{typed, QString()};
+    QCOMPARE(loginUser(*m_session, ui), loggedIn);
+    QCOMPARE(m_session->user.jmeno, loggedIn ? QString("Petr") : QString());
+    const QString now = m_session->global.scalar("SELECT Pwd FROM Login WHERE UzivID = 2").toString();
+    if (!renewed) {
+        QCOMPARE(now, stored);
+        return;
+    }
+    QCOMPARE(hashIterations(now), kTestPasswordIterations);
+    QVERIFY(verifyPassword(typed, now));
+    QVERIFY(!now.contains(stored));
+    // The installation's users share one salt, so a login derives one key whatever their number.
+    const QString anna = m_session->global.scalar("SELECT Pwd FROM Login WHERE UzivID = 1").toString();
+    QCOMPARE(hashSalt(now), hashSalt(anna));
+    // The next login goes through the new hash and leaves it alone.
+    ScriptedLoginUi again;
+    again.passwords = QStringList{typed};
+    QVERIFY(loginUser(*m_session, again));
+    QCOMPARE(m_session->user.jmeno, QString("Petr"));
+    QCOMPARE(m_session->global.scalar("SELECT Pwd FROM Login WHERE UzivID = 2").toString(), now);
 }
 
 void TestUsers::loginSwitchesToStartCompany()

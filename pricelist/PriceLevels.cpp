@@ -74,17 +74,28 @@ bool prepareCard(Session &s, const QString &table, qint64 id, bool &readOnly, Re
     Q_ASSERT(table == kLevelTable || table == kGroupTable);
     if (!checkRight(s, Module::Cenik, Access::Open))
         return false;
-    if (!rowExists(s.company, table, id)) {
+    const auto exists = [&] {
+        if (rowExists(s.company, table, id))
+            return true;
         s.prompter.warning(kVanishedText);
         return false;
-    }
+    };
     readOnly = s.user.readOnly(Module::Cenik);
     if (readOnly) {
+        if (!exists())
+            return false;
         s.prompter.information(kReadOnlyText);
         return true;  // looking does not keep others from editing
     }
+    // The lock before the record is looked at: once held, nobody deletes the record under the card.
     lock = RecordLock::forCard(s, table, id, readOnly);
-    return bool(lock);
+    if (!lock)
+        return false;
+    if (!exists()) {
+        lock.release();
+        return false;
+    }
+    return true;
 }
 
 bool mayCreate(Session &s) { return checkRight(s, Module::Cenik, Access::Add); }
@@ -134,10 +145,11 @@ SaveResult savePriceLevel(Session &s, PriceLevel &level, const QString &storedCo
     }
 
     p.insert(QStringLiteral("ID"), level.ID);
-    if (!db.exec(QStringLiteral("UPDATE CenHlad SET Zkratka = :Zkratka, Popis = :Popis, Hodnota = :Hodnota, SDPH = :SDPH, "
-                                "Prepocitat = :Prepocitat, Zaok = :Zaok, TypHodnoty = :TypHodnoty, VychCena = :VychCena "
-                                "WHERE ID = :ID"),
-                 p))
+    // A level deleted by another station meanwhile fails here, before its code is renamed anywhere.
+    if (!db.updateRow(QStringLiteral("UPDATE CenHlad SET Zkratka = :Zkratka, Popis = :Popis, Hodnota = :Hodnota, SDPH = :SDPH, "
+                                     "Prepocitat = :Prepocitat, Zaok = :Zaok, TypHodnoty = :TypHodnoty, VychCena = :VychCena "
+                                     "WHERE ID = :ID"),
+                      p))
         return SaveResult::KeepOpen;
     const QVariantMap rename{{QStringLiteral("Zkratka"), level.Zkratka}, {QStringLiteral("Puvodni"), storedCode}};
     const QString rows = QStringLiteral("CenSkupPol");
@@ -244,10 +256,10 @@ bool writeGroup(Session &s, PriceGroupRecord &group, const QString &storedCode, 
                         {QStringLiteral("TypHodnoty"), group.TypHodnoty}, {QStringLiteral("ID"), group.ID}};
     qint64 id = group.ID;
     if (existing) {
-        if (!db.exec(QStringLiteral("UPDATE CenSkup SET Popis = :Popis, Marze = :Marze, Rabat = :Rabat, SDPH = :SDPH, "
-                                    "Prepocitat = :Prepocitat, Zkratka = :Zkratka, Zaok = :Zaok, Vlastni = :Vlastni, "
-                                    "TypHodnoty = :TypHodnoty WHERE ID = :ID"),
-                     p, kGroupTable))
+        if (!db.updateRow(QStringLiteral("UPDATE CenSkup SET Popis = :Popis, Marze = :Marze, Rabat = :Rabat, SDPH = :SDPH, "
+                                         "Prepocitat = :Prepocitat, Zkratka = :Zkratka, Zaok = :Zaok, Vlastni = :Vlastni, "
+                                         "TypHodnoty = :TypHodnoty WHERE ID = :ID"),
+                          p, kGroupTable))
             return false;
     } else {
         QVariantMap np = p;

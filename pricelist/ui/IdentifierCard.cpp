@@ -1,5 +1,6 @@
 #include "pricelist/ui/IdentifierCard.h"
 
+#include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/locks/RecordLock.h"
 #include "pricelist/SheetsAndGroups.h"
@@ -63,7 +64,12 @@ std::optional<Identifier> editIdentifier(Session &s, qint64 id, QWidget *parent)
     } else {
         if (!prepareRecordCard(s, kIdentifierTable, id, readOnly, lock))
             return std::nullopt;
-        identifier = loadIdentifier(s.company, id).value_or(Identifier{});
+        const std::optional<Identifier> stored = loadIdentifier(s.company, id);
+        if (!stored) {  // gone meanwhile: never save it as a new one
+            s.prompter.warning(kVanishedText);
+            return std::nullopt;
+        }
+        identifier = *stored;
     }
     IdentifierCard card(s, identifier, readOnly, parent);
     if (card.exec() != QDialog::Accepted)

@@ -268,7 +268,12 @@ std::optional<PriceGroupRecord> editPriceGroup(Session &s, qint64 id, QWidget *p
     } else {
         if (!prepareCard(s, kGroupTable, id, readOnly, lock))
             return std::nullopt;
-        group = loadPriceGroup(s.company, id).value_or(PriceGroupRecord{});
+        const std::optional<PriceGroupRecord> stored = loadPriceGroup(s.company, id);
+        if (!stored) {  // gone meanwhile: never save it as a new one
+            s.prompter.warning(kVanishedText);
+            return std::nullopt;
+        }
+        group = *stored;
     }
     PriceGroupCard card(s, group, readOnly, parent);
     if (card.exec() != QDialog::Accepted)

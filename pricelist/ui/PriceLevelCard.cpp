@@ -177,7 +177,12 @@ std::optional<PriceLevel> editPriceLevel(Session &s, qint64 id, QWidget *parent)
     } else {
         if (!prepareCard(s, kLevelTable, id, readOnly, lock))
             return std::nullopt;
-        level = loadPriceLevel(s.company, id).value_or(PriceLevel{});
+        const std::optional<PriceLevel> stored = loadPriceLevel(s.company, id);
+        if (!stored) {  // gone meanwhile: never save it as a new one
+            s.prompter.warning(kVanishedText);
+            return std::nullopt;
+        }
+        level = *stored;
     }
     PriceLevelCard card(s, level, readOnly, parent);
     if (card.exec() != QDialog::Accepted)

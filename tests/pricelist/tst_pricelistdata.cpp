@@ -1,7 +1,10 @@
 #include "PriceListFixture.h"
 #include "core/fs/FileLock.h"
 #include "core/locks/RecordLock.h"
+#include "pricelist/PriceItem.h"
+#include "pricelist/PriceLevels.h"
 #include "pricelist/PriceListData.h"
+#include "pricelist/SheetsAndGroups.h"
 
 #include <QtTest>
 
@@ -23,6 +26,8 @@ private slots:
     void identifiers();
     void availability_data();
     void availability();
+    void savingARecordDeletedElsewhere_data();
+    void savingARecordDeletedElsewhere();
 
 private:
     // Sheets A (basic group, group G with items 1 and 2, basic item 3) and B (its basic group).
@@ -162,4 +167,69 @@ void TestPriceListData::availability()
 }
 
 QTEST_GUILESS_MAIN(TestPriceListData)
+// Another station deleted the record after this one read it for its card: the save fails with
+// the "deleted" message, the record is not created anew and nothing that hangs on it is written.
+void TestPriceListData::savingARecordDeletedElsewhere_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("item") << "Zasoby";
+    QTest::newRow("sheet") << "Sklady";
+    QTest::newRow("group") << "Skupiny";
+    QTest::newRow("price level") << "CenHlad";
+    QTest::newRow("price group") << "CenSkup";
+}
+
+void TestPriceListData::savingARecordDeletedElsewhere()
+{
+    QFETCH(QString, table);
+    twoSheets();
+    const qint64 level = f->add("CenHlad", {{"Zkratka", "VIP"}, {"Popis", "Stálí zákazníci"}, {"Hodnota", 10}});
+    const qint64 priceGroup = f->add("CenSkup", {{"Zkratka", "SK1"}, {"Popis", "Skupina"}});
+    f->add("CenSkupPol", {{"IDCenSkup", priceGroup}, {"Zkratka", "VIP"}, {"Hodnota", 10}, {"Prevzato", 1}});
+    std::optional<PriceItem> item = loadPriceItem(f->session.company, m_item);
+    Sheet sheet;
+    for (const Sheet &x : loadSheets(f->session.company))
+        if (x.ID == m_b)
+            sheet = x;
+    std::optional<Group> group = loadGroup(f->session.company, m_g);
+    std::optional<PriceLevel> priceLevel = loadPriceLevel(f->session.company, level);
+    std::optional<PriceGroupRecord> groupRecord = loadPriceGroup(f->session.company, priceGroup);
+    QVERIFY(item && sheet.ID == m_b && group && priceLevel && groupRecord);
+    const QMap<QString, qint64> ids{{"Zasoby", m_item}, {"Sklady", m_b}, {"Skupiny", m_g}, {"CenHlad", level},
+                                    {"CenSkup", priceGroup}};
+    const qint64 id = ids.value(table);
+    const int before = f->value("SELECT count(*) FROM " + table).toInt();
+
+    SecondStation b(f->session);
+    QVERIFY(b.opened);
+    QVERIFY(b.session.company.exec("DELETE FROM " + table + " WHERE ID = :ID", {{"ID", id}}));
+    bool saved = true;
+    if (table == "Zasoby") {
+        item->Popis = "Změna";
+        saved = savePriceItem(f->session, *item);
+    } else if (table == "Sklady") {
+        sheet.Nazev = "Změna";
+        saved = saveSheet(f->session, sheet) == SaveResult::Saved;
+    } else if (table == "Skupiny") {
+        group->Nazev = "Změna";
+        saved = saveGroup(f->session, *group) == SaveResult::Saved;
+    } else if (table == "CenHlad") {
+        priceLevel->Popis = "Změna";
+        priceLevel->Hodnota = 20;
+        saved = savePriceLevel(f->session, *priceLevel, "VIP") == SaveResult::Saved;
+    } else {
+        groupRecord->Popis = "Změna";
+        groupRecord->rows.first().Prevzato = false;
+        groupRecord->rows.first().Hodnota = 15;
+        saved = savePriceGroup(f->session, *groupRecord, "SK1") == SaveResult::Saved;
+    }
+    QVERIFY(!saved);
+    QCOMPARE(f->prompter.last(), kRowDeletedText);
+    QCOMPARE(f->value("SELECT count(*) FROM " + table).toInt(), before - 1);
+    QCOMPARE(f->value("SELECT count(*) FROM " + table + " WHERE ID = :ID", {{"ID", id}}).toInt(), 0);
+    // What hangs on a level or a group is left as it was.
+    QCOMPARE(f->value("SELECT Hodnota FROM CenSkupPol WHERE Zkratka = 'VIP'").toDouble(), 10.0);
+    QCOMPARE(f->value("SELECT count(*) FROM CenSkupPol").toInt(), 1);
+}
+
 #include "tst_pricelistdata.moc"

@@ -519,7 +519,7 @@ void TestOfferCard::deletedByAnotherStation()
             deletedByB = deleteOffers(b.session, {4}, false);
         };
     }
-    TfrmNabidkaKart card(f.session);
+    OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::Edit, 4));
     f.progress.onHide = nullptr;
     if (!whileReading)
@@ -529,7 +529,7 @@ void TestOfferCard::deletedByAnotherStation()
 
     type(card, "Popis", QStringLiteral("Změna po smazání"));
     f.session.userSettings.hromadneVlozeni = true;
-    card.addPicked({5, 6});  // two new items from the price list, added without their cards
+    card.addPicked({5, 6}, true);  // two new items from the price list, added without their cards
     QCOMPARE(card.offer().items.size(), storedItems + 2);
     card.accept();
 

@@ -15,6 +15,8 @@
 //   offer mail <Doklad> --to ADDRESS [--documents] [--report NAME] [--company NAME]
 //          the offer's PDF (and with --documents its linked documents) handed to the desktop mail
 //          program through xdg-email, as the e-mail line of "Tisk" does; nothing is sent by itself
+//   offer stats [--from DATE] [--to DATE] [--customer ICO] [--format csv|json] [--company NAME]
+//          the per-month figures of "Statistika nabídek" (see cli/OfferStats.h)
 //   pricelist reprice [--sheet S] [--group G] [--rate N] [settings...]
 //          the repricing of the price list (see cli/PriceListReprice.h; --help lists its options)
 //   pricelist export FILE.xlsx [--template NAME] [--sheet S ...] [--dealer LEVEL ...]
@@ -29,6 +31,7 @@
 #include "cli/CliSupport.h"
 #include "cli/PriceListExport.h"
 #include "cli/PriceListPdf.h"
+#include "cli/OfferStats.h"
 #include "cli/PriceListReprice.h"
 #include "cli/ImportCommands.h"
 #include "cli/TransferCommands.h"
@@ -286,7 +289,7 @@ int main(int argc, char *argv[])
     if (cli::isXmlExportCommand(app.arguments().mid(1)))
         return cli::runXmlExportCommand(app.arguments().mid(1));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, company list, company add, pricelist stats, offer pdf"));
+    parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, company list, company add, pricelist stats, offer pdf, offer stats"));
     parser.addHelpOption();
     QCommandLineOption programFolder(QStringLiteral("program-folder"), QStringLiteral("Složka programu."),
                                      QStringLiteral("DIR"), QCoreApplication::applicationDirPath());
@@ -296,14 +299,22 @@ int main(int argc, char *argv[])
     QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Tisková sestava (jinak _NABKSP)."),
                               QStringLiteral("NAME"));
     parser.addOption(report);
-    QCommandLineOption mailTo(QStringLiteral("to"), QStringLiteral("E-mailová adresa (offer mail)."), QStringLiteral("ADDRESS"));
+    // --to: the address of "offer mail", the last issue date of "offer stats".
+    QCommandLineOption mailTo(QStringLiteral("to"), QStringLiteral("E-mailová adresa (offer mail), datum vystavení do (offer stats)."),
+                              QStringLiteral("ADDRESS|DATE"));
     QCommandLineOption mailDocuments(QStringLiteral("documents"), QStringLiteral("Připojit i dokumenty z nabídky (offer mail)."));
     parser.addOption(mailTo);
     parser.addOption(mailDocuments);
+    QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Statistika od data vystavení (rrrr-mm-dd)."), QStringLiteral("DATE"));
+    QCommandLineOption customer(QStringLiteral("customer"), QStringLiteral("Statistika jednoho odběratele podle IČO."),
+                                QStringLiteral("ICO"));
+    QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Výstup statistiky: csv nebo json."),
+                              QStringLiteral("FORMAT"));
+    parser.addOptions({from, customer, format});
     parser.addOption(programFolder);
     parser.addOption(dataFolder);
     parser.addOption(company);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf> | offer mail <Doklad> --to ADRESA | import run --definition ID|NÁZEV"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf> | offer mail <Doklad> --to ADRESA | offer stats | import run --definition ID|NÁZEV"));
     parser.process(app);
 
     ConsolePrompter prompter;
@@ -325,6 +336,9 @@ int main(int argc, char *argv[])
         return companyAdd(session, args.value(2));
     if (command == QLatin1String("pricelist") && args.value(1) == QLatin1String("stats"))
         return priceListStats(session, parser.value(company));
+    if (command == QLatin1String("offer") && args.value(1) == QLatin1String("stats") && args.size() == 2)
+        return cli::offerStats(session, {parser.value(from), parser.value(mailTo), parser.value(customer),
+                                         parser.value(format), parser.value(company)});
     if (command == QLatin1String("offer") && args.value(1) == QLatin1String("pdf"))
         return offerPdf(session, args.value(2), args.value(3), parser.value(report), parser.value(company));
     if (command == QLatin1String("offer") && args.value(1) == QLatin1String("mail") && args.size() == 3)

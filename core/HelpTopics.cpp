@@ -15,6 +15,8 @@ const QList<std::pair<QString, QString>> &topics()
         {QStringLiteral("OfferListWindow"), QStringLiteral("pgSezNab.htm")},
         {QStringLiteral("OfferFilterDialog"), QStringLiteral("pgSezNab.htm")},
         {QStringLiteral("OfferSumDialog"), QStringLiteral("pgSezNab.htm")},
+        {QStringLiteral("OfferStatisticsWindow"), QStringLiteral("pgStatistikaNab.htm")},
+        {QStringLiteral("TfrmStatistikaNab"), QStringLiteral("pgStatistikaNab.htm")},
         {QStringLiteral("HistoryViewer"), QStringLiteral("pgSezNab.htm")},
         {QStringLiteral("TfrmNabidkaKart"), QStringLiteral("pgNovaNab.htm")},
         {QStringLiteral("OfferCard"), QStringLiteral("pgNovaNab.htm")},

@@ -10,6 +10,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+
+#include <cmath>
 
 namespace offers {
 
@@ -371,6 +374,86 @@ OfferStatistics computeStatistics(Session &s, const StatisticsFilter &filter)
     st.ok = readTopCustomers(s, filter, 10, st.topCustomers) && st.ok;
     st.ok = readSummary(s, filter, st.profitShown, st.months, st.summary) && st.ok;
     return st;
+}
+
+QList<StatisticsColumn> statisticsColumns(bool profit)
+{
+    QList<StatisticsColumn> c = {
+        {QStringLiteral("Měsíc"), QStringLiteral("mesic"), StatisticsColumn::Month},
+        {QStringLiteral("Nabídky"), QStringLiteral("nabidky"), StatisticsColumn::Count},
+        {QStringLiteral("Rozpracované"), QStringLiteral("rozpracovane"), StatisticsColumn::Count},
+        {QStringLiteral("Odeslané"), QStringLiteral("odeslane"), StatisticsColumn::Count},
+        {QStringLiteral("Korekce"), QStringLiteral("korekce"), StatisticsColumn::Count},
+        {QStringLiteral("Uzavřené"), QStringLiteral("uzavrene"), StatisticsColumn::Count},
+        {QStringLiteral("Bez reakce"), QStringLiteral("bez_reakce"), StatisticsColumn::Count},
+        {QStringLiteral("Zamítnuté"), QStringLiteral("zamitnute"), StatisticsColumn::Count},
+        {QStringLiteral("Stornované"), QStringLiteral("stornovane"), StatisticsColumn::Count},
+        {QStringLiteral("Celkem bez DPH"), QStringLiteral("celkem_bez_dph"), StatisticsColumn::Money},
+        {QStringLiteral("Uzavřené bez DPH"), QStringLiteral("uzavrene_bez_dph"), StatisticsColumn::Money},
+        {QStringLiteral("Úspěšnost"), QStringLiteral("uspesnost"), StatisticsColumn::Rate},
+    };
+    if (profit)
+        c.append({QStringLiteral("Zisk"), QStringLiteral("zisk"), StatisticsColumn::Money});
+    return c;
+}
+
+QVariantList statisticsRow(const MonthFigures &m, bool profit)
+{
+    QVariantList row{m.month, m.totalCount()};
+    for (int c : m.count)
+        row << c;
+    row << m.totalNet() << m.net[StateUzavrena];
+    const std::optional<double> rate = m.acceptanceRate();
+    row << (rate ? QVariant(*rate) : QVariant());
+    if (profit)
+        row << m.profit;
+    return row;
+}
+
+QVariantList statisticsTotalRow(const OfferStatistics &st)
+{
+    MonthFigures all;
+    for (const MonthFigures &m : st.months) {
+        for (int i = 0; i < kStateCount; ++i) {
+            all.count[size_t(i)] += m.count[size_t(i)];
+            all.net[size_t(i)] += m.net[size_t(i)];
+        }
+        all.profit += m.profit;
+        all.accepted += m.accepted;
+        all.rejected += m.rejected;
+    }
+    QVariantList row = statisticsRow(all, st.profitShown);
+    row[0] = QStringLiteral("Celkem");
+    return row;
+}
+
+QString monthLabel(const QDate &month) { return monthName(month.month()) + QLatin1Char(' ') + QString::number(month.year()); }
+
+QString czechNumber(double value, int decimals)
+{
+    // Group separator as an ordinary blank, as Czech texts are printed.
+    return QLocale(QLocale::Czech, QLocale::CzechRepublic)
+        .toString(value, 'f', decimals)
+        .replace(QChar(0x00A0), QLatin1Char(' '))
+        .replace(QChar(0x202F), QLatin1Char(' '));
+}
+
+QString czechMoney(double value, const QString &currency)
+{
+    return czechNumber(value, 2) + (currency.isEmpty() ? QString() : QLatin1Char(' ') + currency);
+}
+
+QString czechPercent(double fraction) { return czechNumber(fraction * 100, 1) + QStringLiteral(" %"); }
+
+QString czechDays(double days)
+{
+    // 1 den, 2-4 dny, 5 dnů; a fraction takes "dne".
+    const double rounded = std::round(days * 10) / 10;
+    if (rounded != std::floor(rounded))
+        return czechNumber(rounded, 1) + QStringLiteral(" dne");
+    const qint64 whole = qint64(rounded);
+    const QString unit = whole == 1 ? QStringLiteral("den") : (whole >= 2 && whole <= 4 ? QStringLiteral("dny") : QStringLiteral("dnů"));
+    return czechNumber(rounded, 0) + QLatin1Char(' ') + unit;
 }
 
 QList<CreatorEntry> offerCreators(Session &s)

@@ -9,9 +9,11 @@
 
 #include "offers/OfferData.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <optional>
@@ -129,6 +131,48 @@ bool readSummary(Session &s, const StatisticsFilter &filter, bool profit, const 
 
 // Everything the window shows; profit only when purchase prices are shown (Ctrl+Q and the right).
 OfferStatistics computeStatistics(Session &s, const StatisticsFilter &filter);
+
+// ---------------------------------------------------------------------------------------------
+// The per-month table: the same columns in the window, the workbook, the report and kvindal-cli.
+
+struct StatisticsColumn
+{
+    enum Kind { Month, Count, Money, Rate };
+    QString title;  // Czech heading
+    QString key;    // name in CSV and JSON
+    Kind kind = Count;
+};
+// Month, the count of offers and by state, net total and accepted net, acceptance rate; profit
+// last when shown.
+QList<StatisticsColumn> statisticsColumns(bool profit);
+// One month in those columns: the month as its first day, counts as int, amounts as double, the
+// rate as a fraction (an invalid QVariant when no offer was decided).
+QVariantList statisticsRow(const MonthFigures &month, bool profit);
+// The sums of the period in the same columns; the first cell is the text "Celkem".
+QVariantList statisticsTotalRow(const OfferStatistics &statistics);
+// "leden 2025"
+QString monthLabel(const QDate &month);
+// Czech number texts: "12 345", "12 345,50 Kč", "62,5 %", "8,4 dne".
+QString czechNumber(double value, int decimals);
+QString czechMoney(double value, const QString &currency);
+QString czechPercent(double fraction);
+QString czechDays(double days);
+
+// What the printed report and the PDF show: the figures with the charts drawn as PNG pictures
+// (empty where a chart had nothing to show, with the text said instead).
+struct StatisticsChart
+{
+    QString title;
+    QByteArray png;
+    QString emptyText;
+};
+struct StatisticsReport
+{
+    OfferStatistics statistics;
+    QString period;       // periodText
+    QString conditions;   // customer, state and user chosen, "" when none
+    QList<StatisticsChart> charts;
+};
 
 // The creating users that occur in the offers the user sees (VytvorID with a name written on them).
 struct CreatorEntry

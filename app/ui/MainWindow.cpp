@@ -27,6 +27,7 @@
 #include "output/ui/PrintForms.h"
 #include "output/ui/XmlExportDialog.h"
 #include "transfer/ui/TransferDialog.h"
+#include "output/ui/StatisticsOutput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +55,7 @@ MainWindow::MainWindow(Session &session, QWidget *parent) : QMainWindow(parent),
             hooks.printList = output::printOffers;
             hooks.printNewOffer = output::printOffer;
             hooks.exportXml = output::exportOffersToXml;
+            hooks.statistics = output::openStatistics;
             openOfferList(m_session, this, hooks);
         });
     });
@@ -130,6 +132,8 @@ QMenu *MainWindow::buildOtherMenu()
     });
     connect(menu->addAction(QStringLiteral("Seznam uživatelů")), &QAction::triggered, this,
             [this] { showUserList(m_session, this); });
+    connect(menu->addAction(QStringLiteral("Statistika nabídek")), &QAction::triggered, this,
+            [this] { output::openStatistics(m_session, this); });
     connect(menu->addAction(QStringLiteral("Import dat")), &QAction::triggered, this,
             [this] { openImportWizard(m_session, this); });
     QMenu *transfer = menu->addMenu(QStringLiteral("Přenos adresáře/ceníku na jiný PC"));

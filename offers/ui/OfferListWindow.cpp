@@ -136,6 +136,13 @@ OfferListWindow::OfferListWindow(Session &s, const OfferListHooks &hooks, QWidge
         });
     });
     menu->addAction(QStringLiteral("Historie akcí"), this, [this] { runOnce([this] { history(); }); });
+    QAction *statistics = menu->addAction(QStringLiteral("Statistika nabídek"), this, [this] {
+        runOnce([this] {
+            if (m_hooks.statistics)
+                m_hooks.statistics(m_s, this);
+        });
+    });
+    statistics->setEnabled(bool(m_hooks.statistics));
     menu->addSeparator();
     menu->addAction(QStringLiteral("Uzamknout doklad"), this, [this] { runOnce([this] { lockOffers(true); }); });
     menu->addAction(QStringLiteral("Odemknout doklad"), this, [this] { runOnce([this] { lockOffers(false); }); });

@@ -29,6 +29,8 @@ struct OfferListHooks
     std::function<bool(Session &, qint64 offerId, QWidget *parent)> printNewOffer;
     // "Ostatní" > "Export do XML": the current offer and the marked ones.
     std::function<void(Session &, qint64 current, const QList<qint64> &marked, QWidget *parent)> exportXml;
+    // "Ostatní" > "Statistika nabídek".
+    std::function<void(Session &, QWidget *parent)> statistics;
 };
 
 // "Seznam nabídek": the offers the user may see (all, or those of the prefilter's users), sorted,

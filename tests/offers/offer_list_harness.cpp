@@ -1,6 +1,6 @@
 // Shows the offer list, the offer card and their dialogs on a fresh copy of the demonstration
 // company, for trying them by hand: offer_list_harness [list|card ID|new|filter|sums|template|
-// breakdown ID|bulk|settings|text|file]. With KVINDAL_GRAB=file.png it saves a picture of the window and ends.
+// breakdown ID|bulk|settings|text|file|stats [year|months|empty]]. With KVINDAL_GRAB=file.png it saves a picture of the window and ends.
 #include "TestSupport.h"
 #include "core/QtTranslations.h"
 #include "core/Session.h"
@@ -14,6 +14,7 @@
 #include "offers/ui/OfferCard.h"
 #include "offers/ui/OfferFilterDialog.h"
 #include "offers/ui/OfferListWindow.h"
+#include "offers/ui/OfferStatisticsWindow.h"
 #include "offers/ui/OfferSumDialog.h"
 #include "offers/ui/TemplateCard.h"
 #include "offers/ui/TemplateList.h"
@@ -83,6 +84,30 @@ int main(int argc, char **argv)
         auto *d = new QFileDialog(nullptr, QStringLiteral("Vyberte požadovaný soubor"), QDir::tempPath());
         d->setOption(QFileDialog::DontUseNativeDialog);
         shown = d;
+    } else if (what == QLatin1String("stats")) {
+        // The demonstration company's history: this year, the last two years, or a year without offers.
+        auto *w = new OfferStatisticsWindow(s);
+        offers::StatisticsFilter f = offers::defaultStatisticsFilter(QDate::currentDate());
+        const QString period = args.value(2);
+        if (period == QLatin1String("months")) {
+            f.period = offers::StatisticsPeriod::Months;
+            f.monthFrom = QDate::currentDate().addMonths(-23);
+            f.monthTo = QDate::currentDate();
+        } else if (period == QLatin1String("empty")) {
+            f.year = 2001;
+        }
+        w->setFilter(f);
+        shown = w;
+        // KVINDAL_CHARTS=DIR: the report's pictures as well, to look at them one by one.
+        const QString charts = qEnvironmentVariable("KVINDAL_CHARTS");
+        if (!charts.isEmpty()) {
+            const offers::StatisticsReport r = w->report();
+            for (int i = 0; i < r.charts.size(); ++i) {
+                QFile file(QDir(charts).filePath(QStringLiteral("chart%1.png").arg(i + 1)));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(r.charts[i].png);
+            }
+        }
     } else if (what == QLatin1String("bulk")) {
         shown = new BulkValueDialog(prompter, BulkValueDialog::Kind::Marze);
     }

@@ -1,6 +1,8 @@
-// mktemplates OUT.res SCRIPT.sql|TABLE=DATA.csv [...]
+// mktemplates OUT.res SCRIPT.sql|TABLE=DATA.csv|--offer-history=N [...]
 // Creates a fresh SQLite database and runs the scripts into it, in order; TABLE=DATA.csv loads
-// a ';'-separated list (its first line names the columns) into a table the scripts made.
+// a ';'-separated list (its first line names the columns) into a table the scripts made;
+// --offer-history=N adds N older offers made from the price list and address book (OfferHistory.h).
+#include "OfferHistory.h"
 #include "core/db/Database.h"
 #include "core/db/SqlScript.h"
 
@@ -34,6 +36,20 @@ int main(int argc, char *argv[])
             return 1;
         }
         for (int i = 2; i < args.size(); ++i) {
+            if (args[i].startsWith(QLatin1String("--offer-history="))) {
+                // Written through a session of its own: this connection steps aside meanwhile.
+                db.close();
+                QString error;
+                if (!addOfferHistory(tmp, args[i].section(QLatin1Char('='), 1).toInt(), &error)) {
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(args[i]), qPrintable(error));
+                    return 1;
+                }
+                if (!db.open(tmp)) {
+                    std::fprintf(stderr, "%s\n", qPrintable(db.lastError()));
+                    return 1;
+                }
+                continue;
+            }
             const qsizetype eq = args[i].indexOf(QLatin1Char('='));
             const QString table = eq > 0 ? args[i].left(eq) : QString();
             const QString path = eq > 0 ? args[i].mid(eq + 1) : args[i];

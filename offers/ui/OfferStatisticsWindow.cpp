@@ -181,7 +181,7 @@ OfferStatisticsWindow::OfferStatisticsWindow(Session &s, const StatisticsHooks &
     };
     output(QStringLiteral("&Export do Excelu..."), QStringLiteral("Tabulku po měsících uložit jako sešit .xlsx"),
            m_hooks.exportWorkbook, false);
-    output(QStringLiteral("P&DF..."), QStringLiteral("Grafy a tabulku uložit jako PDF"), m_hooks.exportPdf, true);
+    output(QStringLiteral("&PDF..."), QStringLiteral("Grafy a tabulku uložit jako PDF"), m_hooks.exportPdf, true);
     output(QStringLiteral("&Tisk..."), QStringLiteral("Grafy a tabulku vytisknout (Alt+T)"), m_hooks.print, true);
     bar->addStretch();
     auto *close = new QPushButton(QStringLiteral("Zavřít"), this);

@@ -79,7 +79,7 @@ void TestStartupWindows::otherMenuHasEveryEntry()
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             entries << a->text();
-    QCOMPARE(entries, (QStringList{"Nastavení programu", "Seznam uživatelů", "Import dat",
+    QCOMPARE(entries, (QStringList{"Nastavení programu", "Seznam uživatelů", "Statistika nabídek", "Import dat",
                                    "Přenos adresáře/ceníku na jiný PC", "Operace s ceníkem", "Zálohování",
                                    "O aplikaci...", "Seznam firem"}));
     // "Import dat" opens the import wizard.

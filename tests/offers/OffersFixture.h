@@ -23,6 +23,14 @@ struct OffersFixture
         session.user.jmeno = QStringLiteral("Jana Testová");
     }
 
+    // The demonstration company's older offers (its history for the statistics) left out, for tests
+    // that describe the whole list by the eight current offers.
+    void withoutHistory()
+    {
+        session.company.exec(QStringLiteral("DELETE FROM NabPolozky WHERE CisloNab > 8"));
+        session.company.exec(QStringLiteral("DELETE FROM Nabidky WHERE ID > 8"));
+    }
+
     QVariant value(const QString &sql, const QVariantMap &params = {}) { return session.company.scalar(sql, params); }
     int count(const QString &table) { return value(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
 

@@ -185,7 +185,7 @@ void TestOfferCard::readOnly_data()
     QTest::newRow("right 3") << qint64(3) << 3 << false << false << true << QStringList{kRefusalText};
     QTest::newRow("in use elsewhere") << qint64(3) << 0 << true << true << true << QStringList{kRecordInUseText};
     QTest::newRow("offer lock") << qint64(7) << 0 << false << true << true << QStringList{kOfferLockedText};
-    QTest::newRow("vanished") << qint64(99) << 0 << false << false << false << QStringList{kLostRecordText};
+    QTest::newRow("vanished") << qint64(999999) << 0 << false << false << false << QStringList{kLostRecordText};
 }
 
 void TestOfferCard::readOnly()
@@ -269,12 +269,13 @@ void TestOfferCard::missingNumberSeries()
     OffersFixture f;
     QVERIFY(f.opened);
     f.session.company.exec(QStringLiteral("DELETE FROM CisRady"));
+    const int offers = f.count(QStringLiteral("Nabidky"));
     OfferCard card(f.session);
     QVERIFY(card.prepare(CardMode::New));
     // Cancelled: the card stays open, nothing is stored.
     card.accept();
     QCOMPARE(card.result(), int(QDialog::Rejected));
-    QCOMPARE(f.count(QStringLiteral("Nabidky")), 8);
+    QCOMPARE(f.count(QStringLiteral("Nabidky")), offers);
     f.prompter.inputs = {QStringLiteral(" RUCNI-1 ")};
     card.accept();
     QCOMPARE(card.result(), int(QDialog::Accepted));

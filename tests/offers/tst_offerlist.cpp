@@ -23,6 +23,7 @@ struct ListFixture : OffersFixture
 {
     ListFixture()
     {
+        withoutHistory();
         const QList<QVariantList> rows = {
             {1, 3, 3, "Jana Nováková", "2024-03-01", "2024-03-31", "2024-03-20", 1000, 1210},
             {2, 4, 7, "Petr Dvořák", "2024-03-05", "2024-04-05", "2024-04-01", 2000, 2420},

@@ -34,6 +34,7 @@ void TestOfferListUi::remembersOfferAndSort()
 {
     OffersFixture f;
     QVERIFY(f.opened);
+    f.withoutHistory();
     f.session.userSettings.nabidkyId = 5;
     f.session.userSettings.nabidkySort = QStringLiteral("ADRNAZEV");
     {
@@ -76,6 +77,7 @@ void TestOfferListUi::typeToSearch()
     QFETCH(qint64, found);
     OffersFixture f;
     QVERIFY(f.opened);
+    f.withoutHistory();
     f.session.userSettings.nabidkySort = sort;
     OfferListWindow list(f.session);
     QVERIFY(list.load());
@@ -102,6 +104,7 @@ void TestOfferListUi::searchMatchesTheShownText()
     QFETCH(QString, sort);
     OffersFixture f;
     QVERIFY(f.opened);
+    f.withoutHistory();
     // Names whose order tests the seek: accents weigh less than letters (Rádio between Rada and
     // Radka), lower case first, "ch" after "h" with no other name beginning with "c".
     const QStringList names = {"Rada s.r.o.", "Rádio Haná", "Radka Nová", "Chmel a syn",
@@ -141,6 +144,7 @@ void TestOfferListUi::filterAndMarks()
 {
     OffersFixture f;
     QVERIFY(f.opened);
+    f.withoutHistory();
     OfferListWindow list(f.session);
     QVERIFY(list.load());
     list.model()->toggleMark(0);
@@ -172,6 +176,7 @@ void TestOfferListUi::rowAppearance()
 {
     OffersFixture f;
     QVERIFY(f.opened);
+    f.withoutHistory();
     const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
     f.session.company.exec(QStringLiteral("UPDATE Nabidky SET DatPlatnosti = :D WHERE ID IN (3, 1)"), {{"D", yesterday}});
     OfferListWindow list(f.session);
@@ -207,6 +212,7 @@ void TestOfferListUi::sums()
 {
     OffersFixture f;
     QVERIFY(f.opened);
+    f.withoutHistory();
     OfferSumDialog dialog(sumOffers(f.session, {1, 3, 8}), QStringLiteral("Kč"), true);
     QCOMPARE(dialog.valueText(QStringLiteral("Počet")), QStringLiteral("3"));
     QCOMPARE(plain(dialog.valueText(QStringLiteral("Celkem bez DPH"))), QStringLiteral("242 438,00 Kč"));

@@ -4,10 +4,13 @@
 //   report_harness tisk <what>                           the print form "Tisk"
 //   report_harness xml offers|addresses                  the window "Export do XML"
 //   report_harness mail <offer ID>                       the send dialog "Odeslat e-mail"
+//   report_harness stats <file.pdf>                       "Statistika nabídek" of the last two years as PDF
 // <what> is an offer ID, "list", "addresses" or "note". Forms are taken from the source tree, so
 // an edited form shows without a build.
 #include "OutputFixture.h"
+#include "offers/ui/OfferStatisticsWindow.h"
 #include "output/ReportRun.h"
+#include "output/StatisticsReport.h"
 #include "output/OfferMail.h"
 #include "output/ui/PrintDialog.h"
 #include "output/ui/XmlExportDialog.h"
@@ -26,7 +29,7 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
-    if (args.size() < 3 || (mode != QLatin1String("tisk") && mode != QLatin1String("xml") && mode != QLatin1String("mail") && args.size() < 4)) {
+    if (args.size() < 3 || (mode != QLatin1String("tisk") && mode != QLatin1String("xml") && mode != QLatin1String("mail") && mode != QLatin1String("stats") && args.size() < 4)) {
         std::fprintf(stderr, "report_harness pdf|preview|edit|tisk|xml|mail <offer ID | list | addresses | note> [form] [file.pdf] [logo]\n");
         return 2;
     }
@@ -34,6 +37,17 @@ int main(int argc, char **argv)
     if (!f.opened)
         return 1;
     Session &s = f.s();
+    if (mode == QLatin1String("stats")) {
+        OfferStatisticsWindow window(s);
+        offers::StatisticsFilter filter = window.filter();
+        filter.period = offers::StatisticsPeriod::Months;
+        filter.monthFrom = QDate::currentDate().addMonths(-23);
+        filter.monthTo = QDate::currentDate();
+        window.setFilter(filter);
+        output::RunSettings settings;
+        settings.exportFile = QFileInfo(args.value(2)).absoluteFilePath();
+        return output::runStatisticsReport(s, window.report(), output::Operation::PdfExport, settings) ? 0 : 1;
+    }
     const QString logo = args.value(mode == QLatin1String("pdf") ? 5 : 4);
     QFile logoFile(logo);
     if (!logo.isEmpty() && logoFile.open(QIODevice::ReadOnly))

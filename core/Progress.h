@@ -17,6 +17,14 @@ public:
     // Long operations poll this; the window lets the user's click through first.
     virtual bool cancelRequested() { return m_cancel; }
     void requestCancel() { m_cancel = true; }
+    // What is shown now, so that a short interruption (a wait for another station) can put it back.
+    struct State
+    {
+        bool visible = false;
+        QString message;
+        bool cancellable = false;
+    };
+    virtual State state() const { return {}; }
     void clearCancel() { m_cancel = false; }
 
 private:
@@ -28,7 +36,12 @@ private:
 class SilentProgress : public Progress
 {
 public:
-    void show(const QString &message, bool = false) override { shown.append(message); visible = true; }
+    void show(const QString &message, bool cancellable = false) override
+    {
+        shown.append(message);
+        visible = true;
+        m_cancellable = cancellable;
+    }
     void hide() override
     {
         visible = false;
@@ -38,10 +51,14 @@ public:
         }
     }
     void setPercent(int p) override { percent = p; }
+    State state() const override { return {visible, shown.isEmpty() ? QString() : shown.last(), m_cancellable}; }
     QStringList shown;
     int percent = -1;
     bool visible = false;
     std::function<void()> onHide;
+
+private:
+    bool m_cancellable = false;
 };
 
 // Hides the working window on every way out of a scope.

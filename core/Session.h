@@ -17,6 +17,9 @@ struct Session {
         global.setPrompter(&p);
         company.setPrompter(&p);
         aux.setPrompter(&p);
+        global.setProgress(&g);
+        company.setProgress(&g);
+        aux.setProgress(&g);
     }
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;

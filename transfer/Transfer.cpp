@@ -561,7 +561,8 @@ Outcome exportPackage(Session &s, const ExportChoice &choice, Progress &progress
     QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
     {
         Database package(QStringLiteral("transfer-export"));
-        if (!package.open(temp))
+        // The package travels as one file: rollback journal, nothing left in a write-ahead log.
+        if (!package.open(temp, Database::OpenMode::Private))
             return failed(tempConnectText(package.lastError()));
         // The package is read row by row and never opened as a company: the price list's sort
         // indexes would only make it slower to write and several times larger.
@@ -635,7 +636,7 @@ Outcome importPackage(Session &s, const ImportChoice &choice, Progress &progress
     if (!file.sound())
         return failed(tempConnectText(file.reason));
     Database package(QStringLiteral("transfer-import"));
-    if (!package.open(temp))
+    if (!package.open(temp, Database::OpenMode::Private))
         return failed(tempConnectText(package.lastError()));
 
     if (packageVersion(package) != kCompanyVersion)

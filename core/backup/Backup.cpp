@@ -50,7 +50,8 @@ bool isFormName(const QString &name)
 }
 
 // A consistent copy of a closed database through SQLite's online backup (a hot journal left by a
-// crashed station is rolled back by SQLite when the source opens). Polls cancel between steps.
+// crashed station is rolled back, a write-ahead log played in, by SQLite when the source opens).
+// Polls cancel between steps.
 bool snapshot(const QString &from, const QString &to, Progress &progress, QString &error, bool &cancelled)
 {
     cancelled = false;
@@ -74,6 +75,10 @@ bool snapshot(const QString &from, const QString &to, Progress &progress, QStrin
         }
         sqlite3_backup_finish(b);
         ok = rc == SQLITE_DONE && !cancelled;
+        // The copy takes the source's header, write-ahead mode included; the archive holds one
+        // self-contained file in the rollback-journal mode, which any folder can open.
+        if (ok)
+            ok = sqlite3_exec(dst, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok && !cancelled)
             error = from + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(dst));
     } else {
@@ -428,7 +433,9 @@ enum class Check { Ok, Bad, Newer };
 Check inspect(const QString &path, bool global, QString &reason, int &version)
 {
     Database db(QStringLiteral("restore-check"));
-    if (!db.open(path)) {
+    // A file of our own until it is moved in: it goes in with the rollback journal, and each
+    // station then puts it in the mode of its folder.
+    if (!db.open(path, Database::OpenMode::Private)) {
         reason = QStringLiteral("soubor není databáze (") + db.lastError() + QLatin1Char(')');
         return Check::Bad;
     }

@@ -189,8 +189,12 @@ bool deleteCompany(Session &s, const CompanyEntry &entry)
     // while the file goes.
     const QString path = s.companyPath(entry.databaseName());
     FileLock marker;
-    if (marker.acquire(Database::markerPath(path), FileLock::Mode::Exclusive))
-        QFile::remove(path);
+    if (marker.acquire(Database::markerPath(path), FileLock::Mode::Exclusive) && QFile::remove(path)) {
+        // A journal or write-ahead log left by a crash belongs to the deleted file only: kept, it
+        // would be played into a new company of the same name.
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+    }
     marker.release(true);
     if (QFileInfo::exists(path)) {
         s.prompter.error(QStringLiteral("Firmu se nepodařilo smazat, je pravděpodobně používána jiným uživatelem."));

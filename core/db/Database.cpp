@@ -1,16 +1,22 @@
 #include "core/db/Database.h"
 
+#include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/db/czech/CzechText.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QThread>
 #include <QUuid>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +25,31 @@ int g_connectionCounter = 0;
 // How long an opening waits for a marker held exclusively by another station.
 constexpr int kMarkerAttempts = 20;
 constexpr unsigned long kMarkerRetryMs = 50;
+// Page cache of a connection, in KiB (SQLite's negative form): a bulk run over a million items
+// touches the table and its indexes all over; with SQLite's default 2 MiB most writes missed the
+// cache. Pages are taken only as they are used, so a small database stays small in memory.
+constexpr int kCacheKiB = 65536;
+constexpr qint64 kWalKeptBytes = 64ll * 1024 * 1024;
+// A wait for another station shows itself after this long; without a window to show it on (a
+// background reader, the command line) it gives up after the other.
+constexpr qint64 kShowWaitAfterMs = 400;
+constexpr qint64 kUnattendedWaitMs = 60000;
+// Shown, the user may cancel; a station that holds the database longer than this is not merely busy.
+constexpr qint64 kShownWaitMs = 300000;
+
+sqlite3 *sqliteHandle(QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.data());
+}
+
+bool isBusyError(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6");  // SQLITE_BUSY, SQLITE_LOCKED
+}
 
 } // namespace
 
@@ -36,22 +67,194 @@ Database::~Database()
 
 bool Database::registerCzech(QSqlDatabase &db)
 {
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return false;
-    auto *handle = *static_cast<sqlite3 *const *>(v.data());
-    if (!handle)
-        return false;
-    return czech::registerOn(handle) == SQLITE_OK;
+    sqlite3 *handle = sqliteHandle(db);
+    return handle && czech::registerOn(handle) == SQLITE_OK;
 }
 
-bool Database::open(const QString &path)
+bool Database::isLocalFileSystem(qint64 type)
+{
+    // Disk and memory file systems of this computer, whose shared memory every process sees. Any
+    // other type (NFS, SMB/CIFS, FUSE such as sshfs or davfs, 9p, AFS, Ceph, Lustre, one we do not
+    // know) counts as a network file system: the write-ahead log there could corrupt the file,
+    // the rollback journal only costs speed.
+    switch (quint32(type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x9123683E:  // Btrfs
+    case 0x2FC12FC1:  // ZFS
+    case 0xF2F52010:  // F2FS
+    case 0x3153464A:  // JFS
+    case 0x52654973:  // ReiserFS
+    case 0xCA451A4E:  // bcachefs
+    case 0x3434:      // NILFS
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0x794C7630:  // overlayfs (containers)
+    case 0x4D44:      // FAT
+    case 0x2011BAB0:  // exFAT
+    case 0x7366746E:  // NTFS (kernel driver)
+    case 0x482B:      // HFS+
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Database::isOnNetwork(const QString &path)
+{
+    struct statfs info{};
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::statfs(folder.constData(), &info) != 0)
+        return true;  // unknown: the careful answer
+    return !isLocalFileSystem(qint64(info.f_type));
+}
+
+bool Database::heldInLocalModeElsewhere(const QString &path)
+{
+    return isOnNetwork(path) && fileUsesWriteAheadLog(path) && FileLock::isHeldElsewhere(markerPath(path));
+}
+
+QString Database::networkFlagPath(const QString &databasePath)
+{
+    return QFileInfo(databasePath).absolutePath() + QStringLiteral("/~network-stations.flg");
+}
+
+bool Database::fileUsesWriteAheadLog(const QString &path)
+{
+    // Bytes 18 and 19 of the header: file format write and read version, 2 for write-ahead log.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && (header[18] == 2 || header[19] == 2);
+}
+
+QString Database::waitText()
+{
+    return QStringLiteral("Databázi právě zapisuje jiná stanice.\nČekám, až zápis dokončí...");
+}
+
+QString Database::busyText()
+{
+    return QStringLiteral("Databázi právě zapisuje jiná stanice, operaci nyní nelze provést. "
+                          "Zkuste to prosím znovu za chvíli.");
+}
+
+QString Database::localModeText()
+{
+    return QStringLiteral("Databázi má otevřenou stanice, na jejímž disku je datová složka uložena, v režimu pro "
+                          "místní disk. Po síti ji teď nelze bezpečně otevřít: ukončete program na té stanici "
+                          "a zkuste to znovu (příště už obě stanice použijí režim pro síť).");
+}
+
+int Database::busyWait(void *self, int count)
+{
+    auto *d = static_cast<Database *>(self);
+    if (count == 0 || !d->m_waitTimer.isValid()) {
+        d->m_waitTimer.start();
+        d->m_waitGaveUp = false;
+    }
+    const qint64 waited = d->m_waitTimer.elapsed();
+    const bool canShow = d->m_progress && d->m_mode == OpenMode::Shared && QThread::currentThread() == d->m_thread;
+    if (canShow && waited >= kShowWaitAfterMs) {
+        if (!d->m_waitShown) {
+            const Progress::State before = d->m_progress->state();
+            d->m_visibleBefore = before.visible;
+            d->m_shownBefore = before.message;
+            d->m_cancellableBefore = before.cancellable;
+            d->m_waitShown = true;
+            d->m_progress->show(waitText(), true);
+        }
+        // Polling lets the window draw and take the cancel click; this connection refuses any
+        // statement meanwhile (see reentered()).
+        d->m_inWait = true;
+        const bool cancel = d->m_progress->cancelRequested();
+        d->m_inWait = false;
+        if (cancel || waited >= kShownWaitMs) {
+            d->m_waitGaveUp = true;
+            return 0;
+        }
+    } else if (!canShow && waited >= kUnattendedWaitMs) {
+        d->m_waitGaveUp = true;
+        return 0;
+    }
+    sqlite3_sleep(waited < 1000 ? 5 : 20);
+    return 1;
+}
+
+void Database::endWait(const QSqlError *error)
+{
+    m_busyFailure = error && isBusyError(*error);
+    if (m_busyFailure)
+        m_lastError = busyText();
+    m_waitTimer.invalidate();
+    if (!m_waitShown)
+        return;
+    m_waitShown = false;
+    if (m_visibleBefore)
+        m_progress->show(m_shownBefore, m_cancellableBefore);
+    else
+        m_progress->hide();
+}
+
+bool Database::reentered()
+{
+    if (!m_inWait)
+        return false;
+    m_lastError = busyText();
+    m_busyFailure = true;
+    return true;
+}
+
+bool Database::configure(OpenMode mode, bool network)
+{
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    if (mode == OpenMode::ReadOnly)
+        return true;
+    q.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
+    // Local folder: readers never wait for a writer and a commit costs no flush. Network file
+    // system, or a folder a station once opened over the network: rollback journal.
+    const bool wal = mode == OpenMode::Shared && !network && !QFileInfo::exists(networkFlagPath(m_path));
+    if (!q.exec(wal ? QStringLiteral("PRAGMA journal_mode = WAL") : QStringLiteral("PRAGMA journal_mode = DELETE"))
+        || !q.next())
+        return !network;  // a local file stays as it is; over the network we must know
+    m_wal = q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    q.finish();
+    if (m_wal && network)
+        return false;
+    if (m_wal) {
+        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));  // the log keeps the file whole; a power cut may lose the last commits
+        // After a bulk run the log is cut back at the next checkpoint instead of keeping its size
+        // until the last station closes the database.
+        q.exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kWalKeptBytes));
+    }
+    return true;
+}
+
+bool Database::open(const QString &path, OpenMode mode)
 {
     close();
     m_lastError.clear();
+    m_busyFailure = false;
+    m_wal = false;
+    m_mode = mode;
     if (!QFileInfo(path).isFile()) {
         m_lastError = QStringLiteral("Soubor %1 neexistuje.").arg(path);
         return false;
+    }
+    const bool network = mode == OpenMode::Shared && isOnNetwork(path);
+    if (network) {
+        // Tell the computer that holds the folder to stop using the write-ahead log (no link followed).
+        const QByteArray flag = QFile::encodeName(networkFlagPath(path));
+        const int fd = ::open(flag.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::close(fd);
+        // Its shared-memory index cannot be seen from here: while it is in use, keep away.
+        if (heldInLocalModeElsewhere(path)) {
+            m_lastError = localModeText();
+            return false;
+        }
     }
     // The marker first: no connection may live without it, or another station could delete or
     // rebuild the file under this one. Another station's test or deletion holds it exclusively
@@ -77,17 +280,24 @@ bool Database::open(const QString &path)
                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
     // No URI tricks and no creation of a missing file: open existing databases only.
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    m_db.setConnectOptions(mode == OpenMode::ReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
     if (!m_db.open()) {
         m_lastError = m_db.lastError().text();
         releaseMarker();
         return false;
     }
     m_path = path;
+    m_thread = QThread::currentThread();
+    if (sqlite3 *handle = sqliteHandle(m_db))
+        sqlite3_busy_handler(handle, &Database::busyWait, this);
     // A file that is not a database opens fine and fails on the first read.
     QSqlQuery probe(m_db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !registerCzech(m_db)) {
-        m_lastError = probe.lastError().text();
+    const bool read = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    const QSqlError probeError = probe.lastError();
+    endWait(read ? nullptr : &probeError);
+    if (!read || !registerCzech(m_db)) {
+        if (!m_busyFailure)
+            m_lastError = probe.lastError().text();
         if (m_lastError.trimmed().isEmpty())
             m_lastError = QStringLiteral("Nelze zaregistrovat české řazení.");
         m_db.close();
@@ -95,7 +305,16 @@ bool Database::open(const QString &path)
         releaseMarker();
         return false;
     }
-    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    probe.finish();
+    const bool configured = configure(mode, network);
+    endWait();
+    if (!configured) {
+        m_lastError = localModeText();
+        m_db.close();
+        m_path.clear();
+        releaseMarker();
+        return false;
+    }
     return true;
 }
 
@@ -146,15 +365,18 @@ QString Database::writeErrorText(const QString &table)
 bool Database::exec(const QString &sql, const QVariantMap &params, const QString &table, bool report)
 {
     QSqlQuery q(m_db);
-    bool ok = q.prepare(sql);
+    bool ok = !reentered() && q.prepare(sql);
     if (ok) {
         bindAll(q, params);
         ok = q.exec();
+        const QSqlError error = q.lastError();
+        endWait(ok ? nullptr : &error);
     }
     if (!ok) {
-        m_lastError = q.lastError().text();
+        if (!m_busyFailure)
+            m_lastError = q.lastError().text();
         if (report && m_prompter)
-            m_prompter->error(writeErrorText(table));
+            m_prompter->error(m_busyFailure ? busyText() : writeErrorText(table));
         return false;
     }
     finished(q);
@@ -164,15 +386,18 @@ bool Database::exec(const QString &sql, const QVariantMap &params, const QString
 bool Database::updateRow(const QString &sql, const QVariantMap &params, const QString &table)
 {
     QSqlQuery q(m_db);
-    bool ok = q.prepare(sql);
+    bool ok = !reentered() && q.prepare(sql);
     if (ok) {
         bindAll(q, params);
         ok = q.exec();
+        const QSqlError error = q.lastError();
+        endWait(ok ? nullptr : &error);
     }
     if (!ok) {
-        m_lastError = q.lastError().text();
+        if (!m_busyFailure)
+            m_lastError = q.lastError().text();
         if (m_prompter)
-            m_prompter->error(writeErrorText(table));
+            m_prompter->error(m_busyFailure ? busyText() : writeErrorText(table));
         return false;
     }
     finished(q);
@@ -189,13 +414,18 @@ QSqlQuery Database::query(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    if (reentered())
+        return q;
     if (!q.prepare(sql)) {
         m_lastError = q.lastError().text();
         return q;
     }
     bindAll(q, params);
-    if (!q.exec())
-        m_lastError = q.lastError().text();
+    const bool ok = q.exec();
+    const QSqlError error = q.lastError();
+    endWait(ok ? nullptr : &error);
+    if (!ok && !m_busyFailure)
+        m_lastError = error.text();
     return q;
 }
 
@@ -215,8 +445,14 @@ QSqlQuery Database::prepare(const QString &sql)
 
 bool Database::execPrepared(QSqlQuery &q)
 {
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
+    if (reentered())
+        return false;
+    const bool ok = q.exec();
+    const QSqlError error = q.lastError();
+    endWait(ok ? nullptr : &error);
+    if (!ok) {
+        if (!m_busyFailure)
+            m_lastError = error.text();
         return false;
     }
     finished(q);
@@ -245,18 +481,32 @@ bool otherStationsPresent(Database &db)
     return !db.open(path) || present;
 }
 
-Transaction::Transaction(Database &db) : m_db(db) { m_started = m_db.handle().transaction(); }
+// Every transaction of the program writes, so it takes the write lock when it begins: a deferred
+// one that read first could not wait for another station's write and would fail at once.
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    if (m_db.reentered() || !m_db.isOpen())
+        return;
+    QSqlQuery q(m_db.handle());
+    m_started = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const QSqlError error = q.lastError();
+    m_db.endWait(m_started ? nullptr : &error);
+}
 
 Transaction::~Transaction()
 {
     if (m_started && !m_done)
-        m_db.handle().rollback();
+        QSqlQuery(m_db.handle()).exec(QStringLiteral("ROLLBACK"));
 }
 
 bool Transaction::commit()
 {
     if (!m_started || m_done)
         return false;
-    m_done = m_db.handle().commit();
+    // A commit may wait for readers of another station to let go (rollback journal).
+    QSqlQuery q(m_db.handle());
+    m_done = q.exec(QStringLiteral("COMMIT"));
+    const QSqlError error = q.lastError();
+    m_db.endWait(m_done ? nullptr : &error);
     return m_done;
 }

@@ -175,6 +175,13 @@ DatabaseCheck checkDatabase(const QString &path, DatabaseKind kind)
     DatabaseCheck check = checkDatabaseFile(path);
     if (!check.sound())
         return check;
+    // Over the network a file held in write-ahead mode by the computer that holds the folder is
+    // not opened at all, not even to read (the engine would use its shared-memory index).
+    if (Database::heldInLocalModeElsewhere(path))
+        return {DatabaseCheck::State::Unreadable,
+                QStringLiteral("databázi má otevřenou stanice, na jejímž disku je datová složka uložena, v režimu pro "
+                               "místní disk; ukončete program na té stanici a zkuste to znovu"),
+                0};
     static int counter = 0;
     const QString connection = QStringLiteral("check-%1").arg(++counter);
     {

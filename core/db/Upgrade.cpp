@@ -204,7 +204,7 @@ bool ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &
     QStringList retired;
     {
         Database templ(QStringLiteral("template"));
-        if (!templ.open(templatePath))
+        if (!templ.open(templatePath, Database::OpenMode::ReadOnly))
             return true;
         QSet<QString> present;
         QSqlQuery have = db.query(list);

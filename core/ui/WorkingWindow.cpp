@@ -56,6 +56,11 @@ bool WorkingWindow::cancelRequested()
     return Progress::cancelRequested();
 }
 
+Progress::State WorkingWindow::state() const
+{
+    return {isVisible(), m_message->text(), !m_cancel->isHidden()};
+}
+
 bool WorkingWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_cancel && event->type() == QEvent::MouseButtonRelease)

@@ -17,6 +17,7 @@ public:
     void hide() override;
     void setPercent(int percent) override;
     bool cancelRequested() override;
+    State state() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -100,7 +100,7 @@ void TestUpgrade::companyFromOldestGetsEveryStep()
 
     // The upgraded structure has every column of a fresh company database.
     Database fresh("aux");
-    QVERIFY(fresh.open(TestFolders::buildTemplate("0001.res")));
+    QVERIFY(fresh.open(TestFolders::buildTemplate("0001.res"), Database::OpenMode::ReadOnly));
     QCOMPARE(columnCatalogue(db), columnCatalogue(fresh));
     fresh.close();
 

@@ -148,6 +148,8 @@ void TestTransfer::exportHoldsOneEntry()
     QVERIFY(reader.open(path));
     const QString extracted = demo.folders.root() + "/check.mdb";
     QVERIFY(reader.extract("sync_data.mdb", extracted));
+    // One self-contained file, whatever journal the stations' folders use.
+    QVERIFY(!Database::fileUsesWriteAheadLog(extracted));
     Database package("package");
     QVERIFY(package.open(extracted));
     QCOMPARE(package.scalar("SELECT VerID FROM Verze").toInt(), kCompanyVersion);

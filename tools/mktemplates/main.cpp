@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
     }
     {
         Database db(QStringLiteral("template"));
-        if (!db.open(tmp)) {
+        if (!db.open(tmp, Database::OpenMode::Private)) {
             std::fprintf(stderr, "%s\n", qPrintable(db.lastError()));
             return 1;
         }

@@ -118,6 +118,7 @@ private slots:
     void damagedArchiveLeavesCurrent_data();
     void damagedArchiveLeavesCurrent();
     void craftedEntriesStayInside();
+    void commitsStillInTheLogAreBackedUp();
 
 private:
     QString makeBackup(bool shared);
@@ -454,12 +455,13 @@ void TestBackup::damagedArchiveLeavesCurrent()
         writeFile(path, zip);
     }
     setCompanyName(m_s->company, "Současná");
-    const QByteArray before = fileHash(m_s->dataFolder + "FIRMA.MDB");
     backup::ArchiveInfo info;
     info.souborPlny = path;
     info.agendaFile = "FIRMA.MDB";
     backup::ExclusiveAccess access(*m_s);
     QVERIFY(access.begin(Permission::ObnoveniZalohy));
+    // Taken with every connection closed: the write-ahead log is in the file by then.
+    const QByteArray before = fileHash(m_s->dataFolder + "FIRMA.MDB");
     QVERIFY(!backup::restoreArchive(*m_s, info, {}));
     access.end();
     QVERIFY2(m_t->prompter.last().contains(message), qPrintable(m_t->prompter.last()));
@@ -494,6 +496,33 @@ void TestBackup::craftedEntriesStayInside()
     QCOMPARE(QDir(m_t->folders.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY(!QFileInfo::exists(m_s->dataFolder + "venku.frx"));
     QVERIFY(!QFileInfo::exists("/tmp/venku4.frx"));
+}
+
+// On a local disk the newest commits may sit in FIRMA.MDB-wal when the backup starts (an engine
+// connection without a marker, such as the price list's background reader, keeps the log from
+// being folded in). The archive holds them, in one file in rollback-journal mode.
+void TestBackup::commitsStillInTheLogAreBackedUp()
+{
+    const QString companyPath = m_s->company.path();
+    QVERIFY(m_s->company.usesWriteAheadLog());
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        reader.setDatabaseName(companyPath);
+        QVERIFY(reader.open());
+        QSqlQuery(reader).exec("SELECT count(*) FROM Verze");
+        setCompanyName(m_s->company, "Jen v logu");
+        const QString path = makeBackup(false);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFileInfo(companyPath + "-wal").size() > 0);  // the commit had not reached the file
+        reader.close();
+        archive::Reader zip;
+        QVERIFY(zip.open(path));
+        const QString copy = m_t->folders.root() + "/copy.MDB";
+        QVERIFY(zip.extract("FIRMA.MDB", copy, 64 * 1024 * 1024));
+        QVERIFY(!Database::fileUsesWriteAheadLog(copy));
+        QCOMPARE(companyName(copy), "Jen v logu");
+    }
+    QSqlDatabase::removeDatabase("reader");
 }
 
 QTEST_MAIN(TestBackup)

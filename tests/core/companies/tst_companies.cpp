@@ -222,12 +222,18 @@ void TestCompanies::deleteCompany()
     QFETCH(QString, message);
     m_folders->installTemplate("0003.res", "DEMO.MDB");
     m_folders->installTemplate("0001.res", "firma1.mdb");
+    // Left by a crash: they go with their database, or a new company of that name would get them.
+    const QStringList sidecars = {m_session->dataFolder + "firma1.mdb-wal", m_session->dataFolder + "firma1.mdb-journal"};
+    for (const QString &sidecar : sidecars)
+        writeFile(sidecar, "left by a crash");
     m_prompter->answers = {answer};
     if (!typed.isNull())
         m_prompter->inputs = {typed};
     QCOMPARE(::deleteCompany(*m_session, CompanyEntry{"", file, false}), deleted);
     QCOMPARE(m_prompter->last(), message);
     QCOMPARE(QFile::exists(m_session->dataFolder + "firma1.mdb"), !(deleted && file == "FIRMA1.MDB"));
+    for (const QString &sidecar : sidecars)
+        QCOMPARE(QFile::exists(sidecar), !(deleted && file == "FIRMA1.MDB"));
     QVERIFY(QFile::exists(m_session->dataFolder + "DEMO.MDB"));
     QVERIFY(!QFile::exists(m_session->dataFolder + "firma1.ldb"));
 }

@@ -89,7 +89,7 @@ QString describe(Session &s, const QString &path, bool company)
     case DatabaseCheck::State::Sound: break;
     }
     QString text = QStringLiteral("verze ") + QString::number(check.version);
-    if (company && s.aux.open(path)) {
+    if (company && s.aux.open(path, Database::OpenMode::ReadOnly)) {  // nor its journal mode
         text += QStringLiteral(", ") + s.aux.scalar(QStringLiteral("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1")).toString();
         s.aux.close();
     }

@@ -467,7 +467,11 @@ void TestBackup::damagedArchiveLeavesCurrent()
     QVERIFY2(m_t->prompter.last().contains(message), qPrintable(m_t->prompter.last()));
     QCOMPARE(fileHash(m_s->dataFolder + "FIRMA.MDB"), before);
     QCOMPARE(companyName(m_s->dataFolder + "FIRMA.MDB"), "Současná");
-    QCOMPARE(QDir(m_s->dataFolder).entryList({"FIRMA.MDB*"}, QDir::Files), QStringList{"FIRMA.MDB"});
+    // Nothing left of the attempt; the open connection's own log files aside.
+    QStringList left = QDir(m_s->dataFolder).entryList({"FIRMA.MDB*"}, QDir::Files);
+    left.removeAll("FIRMA.MDB-wal");
+    left.removeAll("FIRMA.MDB-shm");
+    QCOMPARE(left, QStringList{"FIRMA.MDB"});
     QVERIFY(m_s->company.isOpen());
 }
 

@@ -44,7 +44,8 @@ int main(int argc, char *argv[])
                     std::fprintf(stderr, "%s: %s\n", qPrintable(args[i]), qPrintable(error));
                     return 1;
                 }
-                if (!db.open(tmp)) {
+                // Private: a template leaves here in rollback-journal mode, as every copy of it starts.
+                if (!db.open(tmp, Database::OpenMode::Private)) {
                     std::fprintf(stderr, "%s\n", qPrintable(db.lastError()));
                     return 1;
                 }

@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "offers/OfferData.h"
+#include "output/MailTemplate.h"
 #include "output/ReportCatalogue.h"
 
 #include <QFile>
@@ -77,10 +78,20 @@ QStringList xdgEmailArguments(const MailMessage &message)
         return {};
     // Paths are passed as UTF-8 whatever the locale says.
     QStringList args{QStringLiteral("--utf8")};
+    // Taken as the values of their options whatever they hold; the mail program shows them for editing.
+    if (!message.subject.isEmpty())
+        args << QStringLiteral("--subject") << message.subject;
+    if (!message.body.isEmpty())
+        args << QStringLiteral("--body") << message.body;
     for (const QString &f : message.attachments)
         args << QStringLiteral("--attach") << f;
     args << message.to.trimmed();
     return args;
+}
+
+QString MailHandOff::workingText() const
+{
+    return QStringLiteral("Generování e-mailu, spouštění výchozího poštovního klienta\n[prosím čekejte]");
 }
 
 bool XdgEmailHandOff::handOver(const MailMessage &message, QString &error)
@@ -151,9 +162,21 @@ MailOutcome sendOfferByMail(Session &s, const PrintSource &source, const ReportR
 
     MailMessage message;
     message.to = details->address.trimmed();
+    const MailTemplate text = offerMailText(s, source.offerId);
+    message.subject = text.subject;
+    message.body = text.body;
+    message.fromName = s.settings.nazev;
     {
-        ProgressScope progress(s.progress,
-                               QStringLiteral("Generování e-mailu, spouštění výchozího poštovního klienta\n[prosím čekejte]"));
+        QString error;
+        if (!handOff.prepare(error)) {
+            if (!error.isEmpty())
+                s.prompter.error(error);
+            return outcome;
+        }
+    }
+    {
+        s.progress.clearCancel();
+        ProgressScope progress(s.progress, handOff.workingText(), handOff.cancellable());
         QStringList attachments{pdf};
         if (details->withDocuments)
             attachments << offerDocumentFiles(s, source.offerId);

@@ -45,6 +45,9 @@ struct MailMessage
 {
     QString to;
     QStringList attachments;  // full paths, in order
+    QString subject;          // from the company's template; may be empty
+    QString body;
+    QString fromName;         // our company's name, shown as the sender's name over SMTP
 };
 
 // Hands a message to the user's mail program, which shows it for editing and sending.
@@ -55,10 +58,21 @@ public:
     // True when the mail program took the message; otherwise error may say why (empty when the
     // user cancelled in the mail program).
     virtual bool handOver(const MailMessage &message, QString &error) = 0;
+    // Before the working window: what must be asked first (a password). False stops the sending;
+    // error says why (empty when the user cancelled).
+    virtual bool prepare(QString &error)
+    {
+        Q_UNUSED(error);
+        return true;
+    }
+    // The working window's text while the message is handed over, and whether it can be cancelled.
+    virtual QString workingText() const;
+    virtual bool cancellable() const { return false; }
 };
 
-// The arguments of xdg-email for a message: "--utf8", "--attach" and the path for each file, then
-// the address. Empty when the address is not a plain one.
+// The arguments of xdg-email for a message: "--utf8", "--subject" and "--body" with the texts
+// when there are any, "--attach" and the path for each file, then the address. Empty when the
+// address is not a plain one.
 QStringList xdgEmailArguments(const MailMessage &message);
 
 // xdg-email started with an argument list (no shell); exit code 0 counts as taken.

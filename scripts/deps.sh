@@ -8,7 +8,7 @@ pkgs=(
   libzip-dev libfreexl-dev libshp-dev mdbtools-dev libxlsxwriter-dev libkainjow-mustache-dev
   libgl-dev libxkbcommon-dev
   poppler-utils xvfb xauth fonts-dejavu-core python3-openpyxl libxml2-utils
-  xdg-utils
+  xdg-utils libsecret-1-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

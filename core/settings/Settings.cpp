@@ -72,7 +72,7 @@ const QStringList kCompanyDescriptions = {
     QStringLiteral("Hisotire akcí - úroveň logování"),
 };
 
-// Company user store, keys 1 to 59 (1 and 2 have always been stored without a description).
+// Company user store, keys 1 to 66 (1 and 2 have always been stored without a description).
 const QStringList kUserDescriptions = {
     QString(), QString(),
     QStringLiteral("Nabídky - výchozí formulář"),
@@ -133,6 +133,12 @@ const QStringList kUserDescriptions = {
     QStringLiteral("Synchronizace - import ceníku"),
     QStringLiteral("Synchronizace - export ceníku"),
     QStringLiteral("Statistika nabídek - filtr"),
+    QStringLiteral("E-mail - odesílat přes SMTP"),
+    QStringLiteral("E-mail - server SMTP"),
+    QStringLiteral("E-mail - port SMTP"),
+    QStringLiteral("E-mail - zabezpečení SMTP"),
+    QStringLiteral("E-mail - uživatel SMTP"),
+    QStringLiteral("E-mail - adresa odesílatele"),
 };
 
 const QStringList kMemoDescriptions = {

@@ -81,7 +81,8 @@ int runImportCommand(const QStringList &arguments)
         err(QStringLiteral("Importní definice ") + parser.value(definition) + QStringLiteral(" neexistuje."));
         return finish(2);
     }
-    if (d->typOperace != import::kPriceListImport && d->typOperace != import::kAddressImport) {
+    if (d->typOperace != import::kPriceListImport && d->typOperace != import::kAddressImport &&
+        d->typOperace != import::kMoneyImport) {
         err(QStringLiteral("Importní definici ") + d->nazev + QStringLiteral(" (") + import::operationText(d->typOperace) +
             QStringLiteral(") nelze spustit z příkazové řádky."));
         return finish(2);

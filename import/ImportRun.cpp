@@ -1,5 +1,6 @@
 #include "import/ImportRun.h"
 #include "import/ImportRunSupport.h"
+#include "import/MoneyImport.h"
 
 #include "core/Session.h"
 #include "core/db/Database.h"
@@ -69,6 +70,9 @@ bool mayRunDefinition(Session &s, const Definition &d)
         return checkRight(s, Module::Cenik, Access::Edit);
     if (d.typOperace == kAddressImport)
         return checkRight(s, Module::Adresar, Access::Edit);
+    // Money documents become offers.
+    if (d.typOperace == kMoneyImport)
+        return checkRight(s, Module::Nabidky, Access::Edit);
     return true;
 }
 
@@ -88,6 +92,8 @@ RunResult runImport(Session &s, const Definition &d, Protocol &protocol, const R
         return detail::runPriceList(s, d, protocol, options);
     if (d.typOperace == kAddressImport)
         return detail::runAddressBook(s, d, protocol, options);
+    if (d.typOperace == kMoneyImport)
+        return detail::runMoney(s, d, protocol, options);
     RunResult r;
     r.outcome = RunOutcome::Failed;
     protocol.add(QStringLiteral("!CHYBA - tento druh importu (%1) zde nelze spustit").arg(operationText(d.typOperace)),

@@ -78,14 +78,15 @@ struct RunResult
 };
 
 // Rights of a writing run: Import_AR 0 or 1, and the target's right (Cenik_AR for the price list,
-// Adresar_AR for the address book) 0 or 1. The refusal is shown.
+// Adresar_AR for the address book, Nabidky_AR for Money documents, which become offers) 0 or 1.
+// The refusal is shown.
 bool mayRunDefinition(Session &s, const Definition &d);
 
 // The source file of a run: a relative name (the demonstration's sample file) is taken from the
 // program folder, never from the folder the program was started in.
 QString sourceFilePath(const Session &s, const QString &fileName);
 
-// Runs a price-list or address-book definition. The interruption request is the session's
+// Runs a price-list, address-book or Money definition (import/MoneyImport.h). The interruption request is the session's
 // Progress cancel flag ("Přerušit"); the questions go through the session's prompter.
 RunResult runImport(Session &s, const Definition &d, Protocol &protocol, const RunOptions &options = {});
 

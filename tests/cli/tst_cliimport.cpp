@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "core/db/Database.h"
 
 #include <QFile>
 #include <QProcess>
@@ -66,6 +67,32 @@ private slots:
         QVERIFY(!out.contains("[prosím čekejte]"));
         if (exitCode == 1)
             QVERIFY(all.contains("V průběhu importu dat došlo k chybě!"));
+    }
+
+    // A Money definition runs from a script too; the second run finds every document imported.
+    void money()
+    {
+        TestFolders folders;
+        const QString company = folders.installTemplate("0003.res", "DEMO.MDB");
+        const QString exchange = QStringLiteral(KVINDAL_SOURCE_DIR "/tests/fixtures/money/");
+        {
+            Database db(QStringLiteral("test"));
+            QVERIFY(db.open(company));
+            QVERIFY(db.exec("INSERT INTO Import (TypOperace, Nazev, Popis, Nastaveni) VALUES (10, 'Doklady z Money', '', :N)",
+                            {{"N", "AgendaPath=" + exchange + "\r\nYearPath=" + exchange + "\r\nImportPC=-1\r\nDruhDokl=N"}}));
+            db.close();
+        }
+        for (const QString &count : {QStringLiteral("2"), QStringLiteral("0")}) {
+            QProcess p;
+            p.start(QStringLiteral(KVINDAL_PROGRAM_DIR "/kvindal-cli"),
+                    {"--program-folder", folders.programFolder(), "--data-folder", folders.dataFolder(), "import", "run",
+                     "--definition", "Doklady z Money"});
+            QVERIFY(p.waitForFinished(120000));
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(out.contains("• celkem naimportovaných dokladů: " + count), qPrintable(out + p.readAllStandardError()));
+            QVERIFY(out.startsWith("Import dat z Money - Start "));
+            QCOMPARE(p.exitCode(), 0);
+        }
     }
 };
 

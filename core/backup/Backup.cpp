@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -32,6 +33,10 @@ const QString kOtherStationsText = QStringLiteral(
     "stanicích tento program a zkuste to znovu.");
 const QString kUntouched = QStringLiteral("\n\nAktuální data zůstala beze změny.");
 const QStringList kSidecars = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+// Every run works in a folder of its own inside the per-user temporary folder: a window and a
+// command line of the same user may back up or restore at the same time.
+QString workTemplate(const Session &s) { return s.tempFolder + QStringLiteral("zaloha-XXXXXX"); }
 
 QString tempFileText(const QString &path) { return QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + path; }
 
@@ -305,15 +310,16 @@ QString createBackup(Session &s, const QString &folderIn, bool shared)
         s.prompter.error(QStringLiteral("Chyba : nelze přepsat záložní soubor ") + path);
         return {};
     }
-    const QString infoPath = s.tempFolder + kInfoName;
-    if (!removeIfPresent(infoPath)) {
+    const QTemporaryDir work(workTemplate(s));
+    const QString infoPath = work.filePath(kInfoName);
+    if (!work.isValid()) {
         s.prompter.error(tempFileText(infoPath));
         return {};
     }
 
     const QString companyFile = s.companyName + QStringLiteral(".MDB");
-    const QString companyCopy = s.tempFolder + QStringLiteral("zaloha-") + companyFile;
-    const QString globalCopy = s.tempFolder + QStringLiteral("zaloha-Global.MDB");
+    const QString companyCopy = work.filePath(QStringLiteral("zaloha-") + companyFile);
+    const QString globalCopy = work.filePath(QStringLiteral("zaloha-Global.MDB"));
     bool ok = false;
     QString error;
     bool cancelled = false;
@@ -348,9 +354,6 @@ QString createBackup(Session &s, const QString &folderIn, bool shared)
                 error, &cancelled);
         }
     }
-    QFile::remove(companyCopy);
-    QFile::remove(globalCopy);
-    QFile::remove(infoPath);
     if (!error.isEmpty())
         s.prompter.error(error);
     if (!ok) {
@@ -374,14 +377,14 @@ std::optional<ArchiveInfo> readArchive(Session &s, const QString &path, QString 
     if (!reader.open(path))
         return fail(QStringLiteral("Soubor ") + path + QStringLiteral(" není platný záložní soubor (") + reader.error()
                     + QStringLiteral(")."));
-    const QString infoPath = s.tempFolder + kInfoName;
-    if (!removeIfPresent(infoPath))
+    const QTemporaryDir work(workTemplate(s));
+    const QString infoPath = work.filePath(kInfoName);
+    if (!work.isValid())
         return fail(tempFileText(infoPath));
     if (!reader.extract(kInfoName, infoPath, 64 * 1024))
         return fail(QStringLiteral("Soubor ") + path + QStringLiteral(" neobsahuje popis zálohy (info.ini)."));
     IniFile ini;
     const bool loaded = ini.load(infoPath);
-    QFile::remove(infoPath);
     std::optional<ArchiveInfo> info = loaded ? readDescription(ini, QFileInfo(path).absoluteFilePath()) : std::nullopt;
     if (!info)
         return fail(QStringLiteral("Soubor ") + path + QStringLiteral(" není záloha tohoto programu."));
@@ -399,12 +402,7 @@ QList<ArchiveInfo> listArchives(Session &s, const QString &folderIn)
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return list;
     ProgressScope working(s.progress, QStringLiteral("Načítám seznam záložních souborů\nprosím čekejte..."));
-    const QString infoPath = s.tempFolder + kInfoName;
     for (const QString &name : QDir(folder).entryList({QStringLiteral("*.zbf")}, QDir::Files, QDir::Name)) {
-        if (!removeIfPresent(infoPath)) {
-            s.prompter.error(tempFileText(infoPath));
-            break;
-        }
         if (std::optional<ArchiveInfo> info = readArchive(s, folder + name))
             list.append(*info);
     }
@@ -508,31 +506,35 @@ bool restoreArchive(Session &s, const ArchiveInfo &info, const RestoreChoice &ch
         return false;
     }
     s.progress.clearCancel();
+    const QTemporaryDir work(workTemplate(s));
+    if (!work.isValid()) {
+        s.prompter.error(tempFileText(work.path()) + kUntouched);
+        return false;
+    }
 
     QList<Part> parts;
     if (choice.company) {
         Part p;
         p.entry = info.agendaFile;
         p.target = s.companyPath(s.companyName);
-        p.extracted = s.tempFolder + QStringLiteral("obnova-firma.MDB");
+        p.extracted = work.filePath(QStringLiteral("obnova-firma.MDB"));
         parts.append(p);
     }
     if (choice.global) {
         Part p;
         p.entry = QStringLiteral("Global.MDB");
         p.target = s.globalPath();
-        p.extracted = s.tempFolder + QStringLiteral("obnova-Global.MDB");
+        p.extracted = work.filePath(QStringLiteral("obnova-Global.MDB"));
         p.global = true;
         parts.append(p);
     }
-    const QString formsTemp = s.tempFolder + QStringLiteral("obnova-formulare/");
+    const QString formsTemp = work.filePath(QStringLiteral("obnova-formulare/"));
+    // The working folder goes with everything in it; what was staged beside the targets does not.
     auto cleanUp = [&] {
         for (const Part &p : parts) {
-            QFile::remove(p.extracted);
             if (!p.staged.isEmpty())
                 QFile::remove(p.staged);
         }
-        QDir(formsTemp).removeRecursively();
     };
 
     // 1. Everything chosen is extracted and checked before anything current is touched.
@@ -540,11 +542,6 @@ bool restoreArchive(Session &s, const ArchiveInfo &info, const RestoreChoice &ch
         ProgressScope working(s.progress,
                               p.global ? QStringLiteral("Probíhá obnova ze záložní kopie [globální databáze]\nprosím čekejte...")
                                        : QStringLiteral("Probíhá obnova ze záložní kopie [firma]\nprosím čekejte..."));
-        if (!removeIfPresent(p.extracted)) {
-            s.prompter.error(tempFileText(p.extracted));
-            cleanUp();
-            return false;
-        }
         if (!reader.extract(p.entry, p.extracted, 0, [&s](int percent) {
                 s.progress.setPercent(percent);
                 return true;

@@ -181,6 +181,11 @@ void TestBackup::naming()
 
 void TestBackup::twoBackupsOnOneDay()
 {
+    // Another run of the same user (a window beside a command line) is busy in the same temporary
+    // folder: its working files are neither in the way nor touched.
+    const QStringList otherRun = {"info.ini", "zaloha-FIRMA.MDB", "zaloha-Global.MDB"};
+    for (const QString &name : otherRun)
+        QVERIFY(QDir().mkpath(m_s->tempFolder + name));
     const QString day = QDate::currentDate().toString("dd-MM-yyyy");
     QCOMPARE(makeBackup(false), m_folder + day + "_FIRMA_1.zbf");
     QCOMPARE(makeBackup(false), m_folder + day + "_FIRMA_2.zbf");
@@ -190,6 +195,7 @@ void TestBackup::twoBackupsOnOneDay()
     QVERIFY(m_s->company.isOpen());
     QVERIFY(!QFileInfo::exists(m_s->lockFolder + "~program.lck"));
     QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 2);  // no temporary leftovers
+    QCOMPARE(QDir(m_s->tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), otherRun);
 }
 
 void TestBackup::entries_data()
@@ -303,7 +309,7 @@ void TestBackup::listing()
         QCOMPARE(list[0].agendaName, "Firma 3");
         QCOMPARE(list[0].idZal, 3);
     }
-    QVERIFY(!QFileInfo::exists(m_s->tempFolder + "info.ini"));
+    QCOMPARE(QDir(m_s->tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
 }
 
 void TestBackup::listingOrder()
@@ -357,7 +363,7 @@ void TestBackup::restoreOtherCompanyOverOpenOne()
     QCOMPARE(companyName(m_s->dataFolder + "DEMO.MDB"), "Firma jedna");
     QCOMPARE(fileHash(m_s->dataFolder + "FIRMA1.MDB"), firma1);
     QCOMPARE(QDir(m_s->dataFolder).entryList({"DEMO.MDB*"}, QDir::Files), QStringList{"DEMO.MDB"});
-    QCOMPARE(QDir(m_s->tempFolder).entryList(QDir::Files), QStringList{});
+    QCOMPARE(QDir(m_s->tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
 }
 
 void TestBackup::restoreGlobalAndForms()

@@ -6,13 +6,9 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/backup/Backup.h"
-#include "core/fs/Paths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace cli {
 
@@ -28,8 +24,7 @@ const QString kUsage = QStringLiteral(
 
 struct Arguments {
     QString sub;
-    QString programFolder = QCoreApplication::applicationDirPath();
-    QString dataFolder;
+    CommonOptions common;  // the folders: --company means something else per sub-command
     QString folder;
     QString company;       // create: the company to back up
     QString file;          // restore: the archive
@@ -40,18 +35,9 @@ struct Arguments {
 
 int backupIndex(const QStringList &args)
 {
-    // The first word that is not an option or an option's value.
-    static const QStringList valued = {QStringLiteral("--program-folder"), QStringLiteral("--data-folder"),
-                                       QStringLiteral("--company"), QStringLiteral("--report"), QStringLiteral("--folder")};
-    for (int i = 0; i < args.size(); ++i) {
-        if (valued.contains(args[i])) {
-            ++i;
-            continue;
-        }
-        if (!args[i].startsWith(QLatin1Char('-')))
-            return args[i] == QLatin1String("backup") ? i : -1;
-    }
-    return -1;
+    static const QStringList valued = commonValuedOptions() + QStringList{QStringLiteral("--report"), QStringLiteral("--folder")};
+    const int at = ArgumentWalk::firstWord(args, valued);
+    return args.value(at) == QLatin1String("backup") ? at : -1;
 }
 
 Arguments parse(const QStringList &args)
@@ -59,56 +45,32 @@ Arguments parse(const QStringList &args)
     Arguments a;
     const int at = backupIndex(args);
     a.sub = args.value(at + 1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (i == at || i == at + 1)
+    ArgumentWalk w(args, at, 2);
+    while (w.next()) {
+        const QString &arg = w.name();
+        if (w.takeCommon(a.common, false))
             continue;
-        QString arg = args[i];
-        QString value;
-        bool hasValue = false;
-        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
-            value = arg.section(QLatin1Char('='), 1);
-            arg = arg.section(QLatin1Char('='), 0, 0);
-            hasValue = true;
-        }
-        auto take = [&]() -> QString {
-            if (hasValue)
-                return value;
-            if (i + 1 < args.size())
-                return args[++i];
-            a.ok = false;
-            return {};
-        };
-        if (arg == QLatin1String("--program-folder"))
-            a.programFolder = take();
-        else if (arg == QLatin1String("--data-folder"))
-            a.dataFolder = take();
-        else if (arg == QLatin1String("--folder") && a.sub != QLatin1String("restore"))
-            a.folder = take();
+        if (arg == QLatin1String("--folder") && a.sub != QLatin1String("restore"))
+            a.folder = w.value();
         else if (arg == QLatin1String("--company") && a.sub == QLatin1String("create"))
-            a.company = take();
-        else if (arg == QLatin1String("--company") && a.sub == QLatin1String("restore") && !hasValue)
+            a.company = w.value();
+        else if (arg == QLatin1String("--company") && a.sub == QLatin1String("restore") && !w.hasValue())
             a.restoreCompany = true;
-        else if (arg == QLatin1String("--shared") && a.sub == QLatin1String("create") && !hasValue)
+        else if (arg == QLatin1String("--shared") && a.sub == QLatin1String("create") && !w.hasValue())
             a.shared = true;
-        else if (arg == QLatin1String("--global") && a.sub == QLatin1String("restore") && !hasValue)
+        else if (arg == QLatin1String("--global") && a.sub == QLatin1String("restore") && !w.hasValue())
             a.restoreGlobal = true;
-        else if (arg == QLatin1String("--forms") && a.sub == QLatin1String("restore") && !hasValue)
+        else if (arg == QLatin1String("--forms") && a.sub == QLatin1String("restore") && !w.hasValue())
             a.restoreForms = true;
-        else if (!arg.startsWith(QLatin1Char('-')) && a.sub == QLatin1String("restore") && a.file.isEmpty())
+        else if (!w.isOption() && a.sub == QLatin1String("restore") && a.file.isEmpty())
             a.file = arg;
         else
-            a.ok = false;
+            w.fail();
     }
+    a.ok = w.ok();
     if (a.sub == QLatin1String("restore") && a.file.isEmpty())
         a.ok = false;
     return a;
-}
-
-void setUpSession(Session &s, const Arguments &a)
-{
-    s.programFolder = Paths::withSlash(QDir(a.programFolder).absolutePath());
-    if (!a.dataFolder.isEmpty())
-        s.dataFolder = Paths::withSlash(QDir(a.dataFolder).absolutePath());
 }
 
 // The backup number goes back at once: the command-line run ends here.
@@ -216,10 +178,10 @@ int runBackupCommand(const QStringList &args)
     SilentProgress progress;
     Session s(prompter, progress);
     if (!a.ok || (a.sub != QLatin1String("create") && a.sub != QLatin1String("list") && a.sub != QLatin1String("restore"))) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(kUsage));
+        err(kUsage);
         return 2;
     }
-    setUpSession(s, a);
+    setFolders(s, a.common);
     if (a.sub == QLatin1String("create"))
         return create(s, a);
     if (a.sub == QLatin1String("list"))

@@ -3,8 +3,8 @@
 
 // kvindal-cli backup create|list|restore: the backup commands without windows, for a nightly run
 // from cron. Options of their own (--folder, --shared, --global, --forms, and --company that
-// names a company for create but chooses the company database for restore), hence a parser of
-// their own.
+// names a company for create but chooses the company database for restore), hence read word by
+// word (cli::ArgumentWalk).
 namespace cli {
 // True when the arguments (without the program name) ask for a backup command.
 bool isBackupCommand(const QStringList &args);

@@ -5,14 +5,11 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
-#include "core/fs/Paths.h"
 #include "import/ImportDefinition.h"
 #include "import/ImportRun.h"
 #include "pricelist/Repricing.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -32,17 +29,8 @@ int runImportCommand(const QStringList &arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Import dat podle uložené importní definice bez oken. Protokol importu se vypisuje na standardní výstup."));
     parser.addHelpOption();
-    const auto option = [&](const QString &name, const QString &text, const QString &value = {},
-                            const QString &defaultValue = {}) {
-        QCommandLineOption o(name, text, value, defaultValue);
-        parser.addOption(o);
-        return o;
-    };
-    const auto programFolder = option(QStringLiteral("program-folder"), QStringLiteral("Složka programu."),
-                                      QStringLiteral("DIR"), QCoreApplication::applicationDirPath());
-    const auto dataFolder = option(QStringLiteral("data-folder"), QStringLiteral("Datová složka."), QStringLiteral("DIR"));
-    const auto company = option(QStringLiteral("company"), QStringLiteral("Firma (jinak aktuální firma z Run.ini)."),
-                                QStringLiteral("NAME"));
+    const CommonParserOptions commonOptions(parser);
+    const auto option = [&parser](const auto &...a) { return addOption(parser, a...); };
     const auto definition = option(QStringLiteral("definition"), QStringLiteral("Importní definice (ID nebo název)."),
                                    QStringLiteral("ID|NAZEV"));
     const auto file = option(QStringLiteral("file"),
@@ -60,20 +48,9 @@ int runImportCommand(const QStringList &arguments)
     ConsolePrompter prompter;  // questions are answered No: nothing interrupts a scheduled run
     SilentProgress progress;
     Session s(prompter, progress);
-    s.programFolder = Paths::withSlash(QDir(parser.value(programFolder)).absolutePath());
-    if (parser.isSet(dataFolder))
-        s.dataFolder = Paths::withSlash(QDir(parser.value(dataFolder)).absolutePath());
-
-    CliStartupUi ui;
-    if (!startProgram(s, ui))
+    if (!startCommand(s, commonOptions.values()))
         return 1;
-    const auto finish = [&](int code) {
-        s.company.close();
-        s.global.close();
-        return code;
-    };
-    if (parser.isSet(company) && !openNamedCompany(s, parser.value(company)))
-        return finish(1);
+    const auto finish = [&](int code) { return endCommand(s, code); };
 
     const std::optional<qint64> id = import::findDefinition(s.company, parser.value(definition));
     std::optional<import::Definition> d = id ? import::loadDefinition(s.company, *id) : std::nullopt;

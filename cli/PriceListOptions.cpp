@@ -1,7 +1,14 @@
 #include "cli/PriceListOptions.h"
 
+#include "cli/CliSupport.h"
+
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/settings/Settings.h"
+#include "output/PriceListTables.h"
+#include "output/ReportCatalogue.h"
+
+#include <QCommandLineParser>
 
 #include <cstdio>
 
@@ -43,19 +50,60 @@ qint64 findSheet(Database &db, const QString &given)
                      {{QStringLiteral("Nazev"), given}}).toLongLong();
 }
 
-bool applyPriceListChoices(Session &s, const PriceListChoices &c, pricelist::PrintSettings &settings, QString *error)
+PriceListOptions::PriceListOptions(QCommandLineParser &parser, bool withGroupFilter)
+    : m_parser(parser)
+    , m_sheet(addOption(parser, QStringLiteral("sheet"), QStringLiteral("List (ID nebo název); lze opakovat."), QStringLiteral("LIST")))
+    , m_group(withGroupFilter ? std::optional(addOption(parser, QStringLiteral("group"), QStringLiteral("Skladová skupina (ID); lze opakovat."),
+                                                        QStringLiteral("N")))
+                              : std::nullopt)
+    , m_dealer(addOption(parser, QStringLiteral("dealer"), QStringLiteral("Sloupec dealerského ceníku; lze opakovat."),
+                         QStringLiteral("HLADINA[:s]")))
+    , m_basic(addOption(parser, QStringLiteral("basic-when-no-level"),
+                        QStringLiteral("Kde hladina na položce neexistuje, tisknout základní prodejní cenu.")))
+    , m_noGroups(addOption(parser, QStringLiteral("no-groups"), QStringLiteral("Bez skladových skupin.")))
+    , m_groups(addOption(parser, QStringLiteral("groups"), QStringLiteral("Se skladovými skupinami.")))
+    , m_noSheetName(addOption(parser, QStringLiteral("no-sheet-name"), QStringLiteral("Netisknout název listu.")))
+    , m_title(addOption(parser, QStringLiteral("title"), QStringLiteral("Vlastní nadpis ceníku."), QStringLiteral("TEXT")))
+{
+}
+
+QString PriceListOptions::file(const QString &commandWord) const
+{
+    const QStringList positional = m_parser.positionalArguments();
+    const qsizetype at = positional.indexOf(commandWord);
+    const QString file = positional.value(at + 1).trimmed();
+    return at < 0 || positional.size() > at + 2 ? QString() : file;
+}
+
+QString PriceListOptions::problem() const
+{
+    if (m_parser.isSet(m_noGroups) && m_parser.isSet(m_groups))
+        return QStringLiteral("Volby --groups a --no-groups nelze použít současně.");
+    if (m_parser.values(m_dealer).size() > pricelist::kPrintColumns)
+        return QStringLiteral("Dealerský ceník má nejvýše %1 sloupců.").arg(pricelist::kPrintColumns);
+    if (m_parser.value(m_title).size() > pricelist::kPrintTitleWidth)
+        return QStringLiteral("Nadpis ceníku má nejvýše %1 znaků.").arg(pricelist::kPrintTitleWidth);
+    return {};
+}
+
+bool PriceListOptions::apply(Session &s, pricelist::PrintRequest &request, QString *error) const
 {
     const auto fail = [&](const QString &text) {
         if (error)
             *error = text;
         return false;
     };
-    if (c.dealer.size() > pricelist::kPrintColumns)
-        return fail(QStringLiteral("Dealerský ceník má nejvýše %1 sloupců.").arg(pricelist::kPrintColumns));
-    if (c.title.size() > pricelist::kPrintTitleWidth)
-        return fail(QStringLiteral("Nadpis ceníku má nejvýše %1 znaků.").arg(pricelist::kPrintTitleWidth));
+    if (const QString p = problem(); !p.isEmpty())
+        return fail(p);
+    request.context = pricelist::PrintContext::remembered(s);
+    if (m_parser.isSet(m_noGroups))
+        request.context.groupsShown = false;
+    if (m_parser.isSet(m_groups))
+        request.context.groupsShown = true;
+
+    pricelist::PrintSettings &settings = request.settings;
     settings.sheetChoice = pricelist::SheetChoice::All;
-    for (const QString &given : c.sheets) {
+    for (const QString &given : m_parser.values(m_sheet)) {
         const qint64 id = findSheet(s.company, given.trimmed());
         if (id <= 0)
             return fail(QStringLiteral("List ") + given + QStringLiteral(" neexistuje."));
@@ -63,7 +111,7 @@ bool applyPriceListChoices(Session &s, const PriceListChoices &c, pricelist::Pri
         if (!settings.sheets.contains(id))
             settings.sheets.append(id);
     }
-    for (const QString &given : c.groups) {
+    for (const QString &given : m_group ? m_parser.values(*m_group) : QStringList()) {
         bool isId = false;
         const qint64 id = given.trimmed().toLongLong(&isId);
         if (!isId || s.company.scalar(QStringLiteral("SELECT ID FROM Skupiny WHERE ID = :ID"), {{QStringLiteral("ID"), id}}).toLongLong() <= 0)
@@ -72,15 +120,16 @@ bool applyPriceListChoices(Session &s, const PriceListChoices &c, pricelist::Pri
         if (!settings.groups.contains(id))
             settings.groups.append(id);
     }
-    settings.noSheetName = c.noSheetName;
-    if (c.withTitle) {
+    settings.noSheetName = m_parser.isSet(m_noSheetName);
+    if (m_parser.isSet(m_title)) {
         settings.ownTitle = true;
-        settings.ownTitleText = c.title;
+        settings.ownTitleText = m_parser.value(m_title);
     }
-    settings.dealer = !c.dealer.isEmpty();
-    settings.basicWhenNoLevel = c.basicWhenNoLevel;
-    for (int i = 0; i < c.dealer.size(); ++i) {
-        QString code = c.dealer[i].trimmed();
+    const QStringList dealer = m_parser.values(m_dealer);
+    settings.dealer = !dealer.isEmpty();
+    settings.basicWhenNoLevel = m_parser.isSet(m_basic);
+    for (int i = 0; i < dealer.size(); ++i) {
+        QString code = dealer[i].trimmed();
         pricelist::PrintColumn &col = settings.columns[size_t(i)];
         if (code.endsWith(QLatin1String(":s"), Qt::CaseInsensitive)) {
             col.sdph = true;
@@ -99,6 +148,35 @@ bool applyPriceListChoices(Session &s, const PriceListChoices &c, pricelist::Pri
         col.heading = (col.source + (col.sdph ? QStringLiteral(" s DPH") : QStringLiteral(" bez DPH"))).left(pricelist::kPrintHeadingWidth);
     }
     return true;
+}
+
+QString PriceListOptions::formName(Session &s, const pricelist::PrintRequest &request, int module, const QString &named) const
+{
+    QString name = named.trimmed();
+    if (name.isEmpty() && !request.settings.dealer)
+        name = loadUserValue(s, UserStore::Company, output::moduleKeys(module).report).trimmed();
+    if (name.isEmpty() || !output::isBareName(name)) {
+        const QString sk = request.context.groupsShown ? QStringLiteral("SK") : QString();
+        name = !request.settings.dealer ? QStringLiteral("_CEN") + sk
+             : m_parser.values(m_dealer).size() <= 4 ? QStringLiteral("_CEND4") + sk
+                                                     : QStringLiteral("_CEND6") + sk;
+    }
+    return name;
+}
+
+std::optional<output::DotNetDataSet> loadPriceListData(Session &s, const pricelist::PrintRequest &request, Progress &progress)
+{
+    progress.clearCancel();
+    output::DotNetDataSet data(QStringLiteral("ReportDataset"));
+    {
+        ProgressScope scope(progress, QStringLiteral("Načítám data pro tisk/export"), true);
+        data = output::priceListDataSet(s, request, progress);
+    }
+    if (data.tables().isEmpty()) {
+        err(QStringLiteral("Data ceníku se nepodařilo načíst."));
+        return std::nullopt;
+    }
+    return data;
 }
 
 } // namespace cli

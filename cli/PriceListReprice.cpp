@@ -5,12 +5,9 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
-#include "core/fs/Paths.h"
 #include "pricelist/Repricing.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
 
@@ -127,17 +124,8 @@ int priceListReprice(const QStringList &arguments)
         "AKCE:HODNOTA je set:HODNOTA (nastavit jednotně), add:HODNOTA (navýšit o) nebo mul:HODNOTA "
         "(vynásobit koef.)."));
     parser.addHelpOption();
-    const auto option = [&](const QString &name, const QString &text, const QString &value = {},
-                            const QString &defaultValue = {}) {
-        QCommandLineOption o(name, text, value, defaultValue);
-        parser.addOption(o);
-        return o;
-    };
-    const auto programFolder = option(QStringLiteral("program-folder"), QStringLiteral("Složka programu."),
-                                      QStringLiteral("DIR"), QCoreApplication::applicationDirPath());
-    const auto dataFolder = option(QStringLiteral("data-folder"), QStringLiteral("Datová složka."), QStringLiteral("DIR"));
-    const auto company = option(QStringLiteral("company"), QStringLiteral("Firma (jinak aktuální firma z Run.ini)."),
-                                QStringLiteral("NAME"));
+    const CommonParserOptions commonOptions(parser);
+    const auto option = [&parser](const auto &...a) { return addOption(parser, a...); };
     const auto sheet = option(QStringLiteral("sheet"), QStringLiteral("Pouze list (ID nebo název)."), QStringLiteral("LIST"));
     const auto group = option(QStringLiteral("group"), QStringLiteral("Pouze skupina (ID, nebo název v listu --sheet)."),
                               QStringLiteral("SKUPINA"));
@@ -167,9 +155,6 @@ int priceListReprice(const QStringList &arguments)
     ConsolePrompter prompter;
     SilentProgress progress;
     Session s(prompter, progress);
-    s.programFolder = Paths::withSlash(QDir(parser.value(programFolder)).absolutePath());
-    if (parser.isSet(dataFolder))
-        s.dataFolder = Paths::withSlash(QDir(parser.value(dataFolder)).absolutePath());
 
     const auto usage = [&](const QString &text) {
         err(text);
@@ -233,16 +218,9 @@ int priceListReprice(const QStringList &arguments)
         filter.rate = *v;
     }
 
-    CliStartupUi ui;
-    if (!startProgram(s, ui))
+    if (!startCommand(s, commonOptions.values()))
         return 1;
-    const auto finish = [&](int code) {
-        s.company.close();
-        s.global.close();
-        return code;
-    };
-    if (parser.isSet(company) && !openNamedCompany(s, parser.value(company)))
-        return finish(1);
+    const auto finish = [&](int code) { return endCommand(s, code); };
 
     if (parser.isSet(sheet)) {
         filter.bySheet = true;

@@ -5,14 +5,9 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
-#include "core/fs/Paths.h"
 #include "transfer/Transfer.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace cli {
 
@@ -27,9 +22,7 @@ const QString kUsage = QStringLiteral(
 
 struct Arguments {
     QString sub;
-    QString programFolder = QCoreApplication::applicationDirPath();
-    QString dataFolder;
-    QString company;
+    CommonOptions common;
     QString file;
     bool addresses = false;
     bool priceList = false;
@@ -39,18 +32,8 @@ struct Arguments {
 
 int transferIndex(const QStringList &args)
 {
-    // The first word that is not an option or an option's value.
-    static const QStringList valued = {QStringLiteral("--program-folder"), QStringLiteral("--data-folder"),
-                                       QStringLiteral("--company")};
-    for (int i = 0; i < args.size(); ++i) {
-        if (valued.contains(args[i])) {
-            ++i;
-            continue;
-        }
-        if (!args[i].startsWith(QLatin1Char('-')))
-            return args[i] == QLatin1String("transfer") ? i : -1;
-    }
-    return -1;
+    const int at = ArgumentWalk::firstWord(args, commonValuedOptions());
+    return args.value(at) == QLatin1String("transfer") ? at : -1;
 }
 
 Arguments parse(const QStringList &args)
@@ -58,42 +41,23 @@ Arguments parse(const QStringList &args)
     Arguments a;
     const int at = transferIndex(args);
     a.sub = args.value(at + 1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (i == at || i == at + 1)
+    ArgumentWalk w(args, at, 2);
+    while (w.next()) {
+        const QString &arg = w.name();
+        if (w.takeCommon(a.common))
             continue;
-        QString arg = args[i];
-        QString value;
-        bool hasValue = false;
-        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
-            value = arg.section(QLatin1Char('='), 1);
-            arg = arg.section(QLatin1Char('='), 0, 0);
-            hasValue = true;
-        }
-        auto take = [&]() -> QString {
-            if (hasValue)
-                return value;
-            if (i + 1 < args.size())
-                return args[++i];
-            a.ok = false;
-            return {};
-        };
-        if (arg == QLatin1String("--program-folder"))
-            a.programFolder = take();
-        else if (arg == QLatin1String("--data-folder"))
-            a.dataFolder = take();
-        else if (arg == QLatin1String("--company"))
-            a.company = take();
-        else if (arg == QLatin1String("--addresses") && !hasValue)
+        if (arg == QLatin1String("--addresses") && !w.hasValue())
             a.addresses = true;
-        else if (arg == QLatin1String("--pricelist") && !hasValue)
+        else if (arg == QLatin1String("--pricelist") && !w.hasValue())
             a.priceList = true;
-        else if (arg == QLatin1String("--full") && !hasValue && a.sub == QLatin1String("import"))
+        else if (arg == QLatin1String("--full") && !w.hasValue() && a.sub == QLatin1String("import"))
             a.full = true;
-        else if (!arg.startsWith(QLatin1Char('-')) && a.file.isEmpty())
+        else if (!w.isOption() && a.file.isEmpty())
             a.file = arg;
         else
-            a.ok = false;
+            w.fail();
     }
+    a.ok = w.ok();
     if (a.file.isEmpty())
         a.ok = false;
     if (!a.addresses && !a.priceList)
@@ -101,12 +65,6 @@ Arguments parse(const QStringList &args)
     if (a.full && !a.addresses)
         a.ok = false;
     return a;
-}
-
-void finish(Session &s)
-{
-    s.company.close();
-    s.global.close();
 }
 
 } // namespace
@@ -117,37 +75,26 @@ int runTransferCommand(const QStringList &args)
 {
     const Arguments a = parse(args);
     if (!a.ok || (a.sub != QLatin1String("export") && a.sub != QLatin1String("import"))) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(kUsage));
+        err(kUsage);
         return 2;
     }
     // The command line answers the program's questions with Yes.
     ConsolePrompter prompter(true);
     SilentProgress progress;
     Session s(prompter, progress);
-    s.programFolder = Paths::withSlash(QDir(a.programFolder).absolutePath());
-    if (!a.dataFolder.isEmpty())
-        s.dataFolder = Paths::withSlash(QDir(a.dataFolder).absolutePath());
-    CliStartupUi ui;
-    if (!startProgram(s, ui))
+    if (!startCommand(s, a.common))
         return 1;
-    if (!a.company.isEmpty() && !openNamedCompany(s, a.company)) {
-        finish(s);
-        return 1;
-    }
     const bool exporting = a.sub == QLatin1String("export");
-    if (!transfer::mayOpen(s, exporting ? transfer::Direction::Export : transfer::Direction::Import)) {
-        finish(s);
-        return 1;
-    }
+    if (!transfer::mayOpen(s, exporting ? transfer::Direction::Export : transfer::Direction::Import))
+        return endCommand(s, 1);
     const QString file = QFileInfo(a.file).absoluteFilePath();
     const bool ok = exporting ? transfer::runExport(s, {file, a.addresses, a.priceList}, progress)
                               : transfer::runImport(s, {file, a.addresses, a.full, a.priceList}, progress);
-    finish(s);
-    if (!ok)
-        return 1;
-    out(exporting ? QStringLiteral("Přenosový soubor: ") + file
-                  : QStringLiteral("Importováno z ") + file + QStringLiteral(" do firmy ") + s.companyName);
-    return 0;
+    const int status = endCommand(s, ok ? 0 : 1);
+    if (ok)
+        out(exporting ? QStringLiteral("Přenosový soubor: ") + file
+                      : QStringLiteral("Importováno z ") + file + QStringLiteral(" do firmy ") + s.companyName);
+    return status;
 }
 
 } // namespace cli

@@ -6,17 +6,12 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
-#include "core/fs/Paths.h"
 #include "offers/OfferList.h"
 #include "output/ReportRun.h"
 #include "output/XmlExport.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace cli {
 
@@ -29,31 +24,19 @@ const QString kUsage = QStringLiteral(
     "Bez čísel nabídek se exportují všechny nabídky seznamu.\n"
     "Společné volby: --program-folder SLOZKA, --data-folder SLOZKA");
 
-const QStringList kValued = {QStringLiteral("--program-folder"), QStringLiteral("--data-folder"),
-                             QStringLiteral("--company")};
-
 // Index of the command word ("offer" or "address" followed by "xml"), -1 when there is none.
 int commandIndex(const QStringList &args)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        if (kValued.contains(args[i])) {
-            ++i;
-            continue;
-        }
-        if (!args[i].startsWith(QLatin1Char('-')))
-            return (args[i] == QLatin1String("offer") || args[i] == QLatin1String("address"))
-                           && args.value(i + 1) == QLatin1String("xml")
-                       ? i
-                       : -1;
-    }
-    return -1;
+    const int at = ArgumentWalk::firstWord(args, commonValuedOptions());
+    return (args.value(at) == QLatin1String("offer") || args.value(at) == QLatin1String("address"))
+                   && args.value(at + 1) == QLatin1String("xml")
+               ? at
+               : -1;
 }
 
 struct Arguments {
     bool offers = true;
-    QString programFolder = QCoreApplication::applicationDirPath();
-    QString dataFolder;
-    QString company;
+    CommonOptions common;
     QString file;
     QStringList numbers;
     bool ok = true;
@@ -64,49 +47,22 @@ Arguments parse(const QStringList &args)
     Arguments a;
     const int at = commandIndex(args);
     a.offers = args.value(at) == QLatin1String("offer");
-    for (int i = 0; i < args.size(); ++i) {
-        if (i == at || i == at + 1)
+    ArgumentWalk w(args, at, 2);
+    while (w.next()) {
+        const QString &arg = w.name();
+        if (w.takeCommon(a.common))
             continue;
-        QString arg = args[i];
-        QString value;
-        bool hasValue = false;
-        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
-            value = arg.section(QLatin1Char('='), 1);
-            arg = arg.section(QLatin1Char('='), 0, 0);
-            hasValue = true;
-        }
-        auto take = [&]() -> QString {
-            if (hasValue)
-                return value;
-            if (i + 1 < args.size())
-                return args[++i];
-            a.ok = false;
-            return {};
-        };
-        if (arg == QLatin1String("--program-folder"))
-            a.programFolder = take();
-        else if (arg == QLatin1String("--data-folder"))
-            a.dataFolder = take();
-        else if (arg == QLatin1String("--company"))
-            a.company = take();
-        else if (arg.startsWith(QLatin1Char('-')))
-            a.ok = false;
+        if (w.isOption())
+            w.fail();
         else if (a.file.isEmpty())
             a.file = arg;
         else if (a.offers)
             a.numbers << arg;
         else
-            a.ok = false;
+            w.fail();
     }
-    if (a.file.isEmpty())
-        a.ok = false;
+    a.ok = w.ok() && !a.file.isEmpty();
     return a;
-}
-
-void finish(Session &s)
-{
-    s.company.close();
-    s.global.close();
 }
 
 // The offers to export, or nullopt (with the message given) when one of them does not exist.
@@ -140,28 +96,18 @@ int runXmlExportCommand(const QStringList &args)
 {
     const Arguments a = parse(args);
     if (!a.ok) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(kUsage));
+        err(kUsage);
         return 2;
     }
     ConsolePrompter prompter(true);
     SilentProgress progress;
     Session s(prompter, progress);
-    s.programFolder = Paths::withSlash(QDir(a.programFolder).absolutePath());
-    if (!a.dataFolder.isEmpty())
-        s.dataFolder = Paths::withSlash(QDir(a.dataFolder).absolutePath());
-    CliStartupUi ui;
-    if (!startProgram(s, ui))
+    if (!startCommand(s, a.common))
         return 1;
-    if (!a.company.isEmpty() && !openNamedCompany(s, a.company)) {
-        finish(s);
-        return 1;
-    }
     output::XmlExportChoices target;
     target.file = QFileInfo(a.file).absoluteFilePath();
-    if (!output::checkXmlExportTarget(target, prompter)) {
-        finish(s);
-        return 1;
-    }
+    if (!output::checkXmlExportTarget(target, prompter))
+        return endCommand(s, 1);
     bool ok = false;
     QString error;
     if (a.offers) {
@@ -176,11 +122,10 @@ int runXmlExportCommand(const QStringList &args)
     }
     if (!ok && !error.isEmpty())
         prompter.error(output::xmlWriteErrorText(error));
-    finish(s);
-    if (!ok)
-        return 1;
-    out(target.file);
-    return 0;
+    const int status = endCommand(s, ok ? 0 : 1);
+    if (ok)
+        out(target.file);
+    return status;
 }
 
 } // namespace cli

@@ -71,6 +71,7 @@ const QList<std::pair<QString, QString>> &topics()
         {QStringLiteral("DefinitionCard"), QStringLiteral("pgImport.htm")},
         {QStringLiteral("MemoEditorDialog"), QStringLiteral("pgImport.htm")},
         {QStringLiteral("SourceTableDialog"), QStringLiteral("pgImport.htm")},
+        {QStringLiteral("MoneyDefinitionCard"), QStringLiteral("pgImportMoney.htm")},
         // Output
         {QStringLiteral("TfrmTisk"), QStringLiteral("pgTisk.htm")},
         {QStringLiteral("PrintDialog"), QStringLiteral("pgTisk.htm")},

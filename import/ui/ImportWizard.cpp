@@ -3,13 +3,16 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
+#include "import/MoneyImport.h"
 #include "import/ui/DefinitionCard.h"
+#include "import/ui/MoneyDefinitionCard.h"
 #include "pricelist/Repricing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,8 +56,16 @@ QLabel *wrapped(const QString &text, QWidget *parent)
     return l;
 }
 
-const QString kMoneyNotHereText =
-    QStringLiteral("Import dokladů z účetního systému Money není v tomto programu k dispozici.");
+// Kinds of definition this program does not know (made by a newer version, say).
+QString unknownKindText(int typOperace)
+{
+    return QStringLiteral("Tento druh importu (%1) není v tomto programu k dispozici.").arg(operationText(typOperace));
+}
+
+bool knownKind(int typOperace)
+{
+    return typOperace == kPriceListImport || typOperace == kAddressImport || typOperace == kMoneyImport;
+}
 
 } // namespace
 
@@ -69,6 +80,7 @@ ImportWizard::ImportWizard(Session &s, QWidget *parent) : QDialog(parent), m_s(s
     m_pages->addWidget(buildDefinitions());
     m_pages->addWidget(buildSourceFile());
     m_pages->addWidget(buildProtocol());
+    m_pages->addWidget(buildMoney());
 
     m_back = new QPushButton(QStringLiteral("< &Zpět"), this);
     m_next = new QPushButton(QStringLiteral("&Další >"), this);
@@ -153,6 +165,8 @@ QWidget *ImportWizard::buildDefinitions()
             [this] { addDefinition(kPriceListImport); });
     connect(menu->addAction(QStringLiteral("definici pro import &adresáře firem")), &QAction::triggered, this,
             [this] { addDefinition(kAddressImport); });
+    connect(menu->addAction(QStringLiteral("definici pro import &dokladů z Money")), &QAction::triggered, this,
+            [this] { addDefinition(kMoneyImport); });
     m_add->setMenu(menu);
     m_edit = new QPushButton(QStringLiteral("&Opravit"), page);
     m_copy = new QPushButton(QStringLiteral("&Kopírovat"), page);
@@ -241,6 +255,54 @@ QWidget *ImportWizard::buildProtocol()
     return page;
 }
 
+QWidget *ImportWizard::buildMoney()
+{
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(heading(QStringLiteral("Import dokladů z Money"), page));
+    layout->addWidget(wrapped(kMoneyReadyText, page));
+    layout->addSpacing(8);
+    auto *notice = wrapped(QStringLiteral("<b>") + kMoneyNoticeLead + QStringLiteral("</b> ") + kMoneyNoticeText.toHtmlEscaped(),
+                           page);
+    notice->setTextFormat(Qt::RichText);
+    layout->addWidget(notice);
+    layout->addSpacing(12);
+    // What the run will read, from the definition's settings.
+    auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const auto value = [page] {
+        auto *l = new QLabel(page);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setWordWrap(true);
+        return l;
+    };
+    m_moneyYear = value();
+    m_moneyAgenda = value();
+    m_moneyKind = value();
+    m_moneyPrices = value();
+    form->addRow(QStringLiteral("Složka účetního roku:"), m_moneyYear);
+    form->addRow(QStringLiteral("Složka agendy:"), m_moneyAgenda);
+    form->addRow(QStringLiteral("Druh dokladu:"), m_moneyKind);
+    form->addRow(QStringLiteral("Převzít ceny:"), m_moneyPrices);
+    layout->addLayout(form);
+    layout->addSpacing(12);
+    layout->addWidget(wrapped(QStringLiteral("Klepnutím na tlačítko [Další] zahájíte import dokladů."), page));
+    layout->addStretch();
+    return page;
+}
+
+void ImportWizard::showMoneySettings()
+{
+    const MoneySettings m = MoneySettings::parse(m_definition.rawSettings);
+    const auto folder = [](const QString &path) {
+        return path.isEmpty() ? QStringLiteral("(nevyplněno)") : QDir::toNativeSeparators(path);
+    };
+    m_moneyYear->setText(folder(m.yearPath));
+    m_moneyAgenda->setText(folder(m.agendaPath));
+    m_moneyKind->setText(m.druhDokl);
+    m_moneyPrices->setText(m.importPC ? QStringLiteral("ano") : QStringLiteral("ne"));
+}
+
 // -- Navigation --------------------------------------------------------------------------------
 
 int ImportWizard::page() const { return m_pages->currentIndex(); }
@@ -249,7 +311,7 @@ void ImportWizard::showPage(int page)
 {
     m_pages->setCurrentIndex(page);
     const bool protocol = page == Protocol;
-    m_back->setVisible(page == Definitions || page == SourceFile);
+    m_back->setVisible(page == Definitions || page == SourceFile || page == Money);
     m_next->setVisible(!protocol);
     m_close->setVisible(!m_running);
     m_stop->setVisible(m_running);
@@ -286,14 +348,19 @@ void ImportWizard::next()
             reloadList(0);
             return;
         }
-        if (d->typOperace != kPriceListImport && d->typOperace != kAddressImport) {
-            m_s.prompter.information(kMoneyNotHereText);
+        if (!knownKind(d->typOperace)) {
+            m_s.prompter.information(unknownKindText(d->typOperace));
             return;
         }
         if (!mayRunDefinition(m_s, *d))
             return;
         m_definition = *d;
         s_lastDefinition = d->id;
+        if (d->typOperace == kMoneyImport) {
+            showMoneySettings();
+            showPage(Money);
+            return;
+        }
         m_file->setText(QDir::toNativeSeparators(sourceFilePath(m_s, d->dbFileName)));
         showPage(SourceFile);
         return;
@@ -305,6 +372,9 @@ void ImportWizard::next()
         }
         start();
         return;
+    case Money:
+        start();
+        return;
     default:
         return;
     }
@@ -314,7 +384,7 @@ void ImportWizard::back()
 {
     if (page() == Definitions)
         showPage(Welcome);
-    else if (page() == SourceFile)
+    else if (page() == SourceFile || page() == Money)
         showPage(Definitions);
 }
 
@@ -357,6 +427,11 @@ void ImportWizard::addDefinition(int typOperace)
 {
     if (!mayAddDefinition(m_s))
         return;
+    if (typOperace == kMoneyImport) {
+        if (const std::optional<qint64> id = editMoneyDefinition(m_s, newMoneyDefinition(), this))
+            reloadList(*id);
+        return;
+    }
     const Definition d = typOperace == kAddressImport ? Definition::newAddressBook() : Definition::newPriceList();
     if (const std::optional<qint64> id = editDefinition(m_s, d, this))
         reloadList(*id);
@@ -374,8 +449,12 @@ void ImportWizard::editCurrent()
         reloadList(0);
         return;
     }
+    if (d->typOperace == kMoneyImport) {
+        reloadList(editMoneyDefinition(m_s, *d, this).value_or(id));
+        return;
+    }
     if (d->typOperace != kPriceListImport && d->typOperace != kAddressImport) {
-        // Other kinds keep their settings as text, edited as such.
+        // Unknown kinds keep their settings as text, edited as such.
         bool readOnly = definitionsReadOnly(m_s);
         RecordLock lock = readOnly ? RecordLock() : RecordLock::forCard(m_s, kImportTable, id, readOnly);
         if (!lock)
@@ -399,10 +478,12 @@ void ImportWizard::copyCurrent()
     if (id <= 0 || !mayAddDefinition(m_s))
         return;
     std::optional<Definition> d = loadDefinition(m_s.company, id);
-    if (!d || (d->typOperace != kPriceListImport && d->typOperace != kAddressImport))
+    if (!d || !knownKind(d->typOperace))
         return;
     d->id = 0;
-    if (const std::optional<qint64> saved = editDefinition(m_s, *d, this))
+    const std::optional<qint64> saved =
+        d->typOperace == kMoneyImport ? editMoneyDefinition(m_s, *d, this) : editDefinition(m_s, *d, this);
+    if (saved)
         reloadList(*saved);
 }
 

@@ -15,13 +15,14 @@ class QStackedWidget;
 class QTextEdit;
 struct Session;
 
-// "Import dat": welcome (0), the definition list (1), the source file (2) and the protocol (3).
+// "Import dat": welcome (0), the definition list (1), the source file (2), the protocol (3), and
+// for a Money definition its own page (4) in place of the source file.
 // The run works on this thread; its progress callback repaints the window and takes "Přerušit".
 class ImportWizard : public QDialog
 {
     Q_OBJECT
 public:
-    enum Page { Welcome = 0, Definitions = 1, SourceFile = 2, Protocol = 3 };
+    enum Page { Welcome = 0, Definitions = 1, SourceFile = 2, Protocol = 3, Money = 4 };
 
     explicit ImportWizard(Session &s, QWidget *parent = nullptr);
     int page() const;
@@ -54,6 +55,8 @@ private:
     QWidget *buildDefinitions();
     QWidget *buildSourceFile();
     QWidget *buildProtocol();
+    QWidget *buildMoney();
+    void showMoneySettings();
     void showPage(int page);
     void updateListButtons();
     void start();
@@ -79,6 +82,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QPushButton *m_save = nullptr;
     QLabel *m_failed = nullptr;
+    QLabel *m_moneyYear = nullptr, *m_moneyAgenda = nullptr, *m_moneyKind = nullptr, *m_moneyPrices = nullptr;
 };
 
 // Main window, "Ostatní" > "Import dat": the right Import_AR below 3, then the wizard.

@@ -2,13 +2,17 @@
 #include "TestSupport.h"
 #include "core/users/Rights.h"
 #include "import/ImportDefinition.h"
+#include "import/MoneyImport.h"
 #include "import/ui/DefinitionCard.h"
 #include "import/ui/ImportWizard.h"
+#include "import/ui/MoneyDefinitionCard.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -108,6 +112,73 @@ private slots:
         }
         QCOMPARE(t.prompter.last(), message);
         QCOMPARE(w.page(), page);
+    }
+
+    // A Money definition leads to its own page and from there to the run; the offer right counts.
+    void wizardRunsMoneyDefinition_data()
+    {
+        QTest::addColumn<int>("offerRight");
+        QTest::addColumn<int>("created");
+        QTest::newRow("offers writable") << 1 << 2;
+        QTest::newRow("offers read only") << 2 << 0;
+    }
+    void wizardRunsMoneyDefinition()
+    {
+        QFETCH(int, offerRight);
+        QFETCH(int, created);
+        TestSession t;
+        QVERIFY(t.openCompany());
+        const QString exchange = QStringLiteral(KVINDAL_SOURCE_DIR "/tests/fixtures/money/");
+        Definition d = newMoneyDefinition();
+        d.nazev = QStringLiteral("Doklady z Money");
+        d.rawSettings = "YearPath=" + exchange + "\r\nAgendaPath=" + exchange;
+        QVERIFY(saveDefinition(*t, d));
+        t->user.graded[size_t(Module::Nabidky)] = offerRight;
+        ImportWizard w(*t);
+        w.next();
+        w.next();
+        if (!created) {
+            QCOMPARE(t.prompter.last(), kRefusalText);
+            QCOMPARE(w.page(), int(ImportWizard::Definitions));
+            return;
+        }
+        QCOMPARE(w.page(), int(ImportWizard::Money));
+        QStringList shown;
+        for (const QLabel *l : w.findChildren<QLabel *>())
+            if (l->isVisibleTo(&w))
+                shown << l->text();
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(exchange)), qPrintable(shown.join('\n')));
+        QVERIFY(shown.join('\n').contains("<b>Důležité upozornění:</b> na žádné stanici v síti nesmí"));
+        w.back();
+        QCOMPARE(w.page(), int(ImportWizard::Definitions));
+        w.next();
+        w.next();
+        QCOMPARE(w.page(), int(ImportWizard::Protocol));
+        QVERIFY2(w.lastResult().ok(), qPrintable(w.protocolText()));
+        QCOMPARE(w.lastResult().added, created);
+        QVERIFY(w.protocolText().contains("• celkem naimportovaných dokladů: 2\n"));
+    }
+
+    // The card of a Money definition keeps the settings as CR LF lines; a name is required.
+    void moneyCardSavesSettings()
+    {
+        TestSession t;
+        QVERIFY(t.openCompany());
+        MoneyDefinitionCard card(*t, newMoneyDefinition(), false);
+        QVERIFY(card.settingsEdit()->toPlainText().contains("ImportPC=-1\nDruhDokl=N"));
+        card.settingsEdit()->setPlainText("YearPath=/data/rok 2026\n\nImportPC=0  \n");
+        card.accept();
+        QCOMPARE(t.prompter.last(), kNameMissingText);
+        QCOMPARE(card.result(), int(QDialog::Rejected));
+        card.findChild<QLineEdit *>()->setText("Money 2026");
+        card.accept();
+        QCOMPARE(card.result(), int(QDialog::Accepted));
+        const std::optional<Definition> saved = loadDefinition(t->company, card.definition().id);
+        QVERIFY(saved);
+        QCOMPARE(saved->typOperace, kMoneyImport);
+        QCOMPARE(saved->nazev, QStringLiteral("Money 2026"));
+        QCOMPARE(saved->rawSettings, QStringLiteral("YearPath=/data/rok 2026\r\nImportPC=0"));
+        QCOMPARE(MoneySettings::parse(saved->rawSettings).yearPath, QStringLiteral("/data/rok 2026/"));
     }
 
     void importRightThreeRefusesTheWizard()

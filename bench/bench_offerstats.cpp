@@ -8,6 +8,8 @@
 #include "TestSupport.h"
 #include "core/db/Database.h"
 #include "core/db/SqlDialect.h"
+#include "offers/ItemCalculation.h"
+#include "offers/OfferData.h"
 #include "offers/OfferStatistics.h"
 #include "offers/ui/OfferStatisticsWindow.h"
 #include "offers/ui/StatisticsCharts.h"
@@ -92,20 +94,13 @@ void measure(Session &s, raw::Connection &c, const StatisticsFilter &f, const ch
     st.profitShown = true;
 
     w.start();
-    readMonthFigures(s, f, true, st.months);
+    readMonthFigures(s, f, true, st.months, st.summary);
     double program = w.ms();
-    raw::report("by month and state (charts 1, 2)", program,
-                rawQuery(c, QStringLiteral("SELECT substr(DatVystaveni, 1, 7), IDStav, COUNT(*), SUM(CelkemBDPH), SUM(Zisk) "
-                                           "FROM Nabidky%1 GROUP BY substr(DatVystaveni, 1, 7), IDStav")
-                                .arg(where)));
-    w.start();
-    readAcceptance(s, f, st.months);
-    program = w.ms();
-    raw::report("acceptance by month (chart 3)", program,
-                rawQuery(c, QStringLiteral("SELECT substr(DatVystaveni, 1, 7), SUM(CASE WHEN IDStav = 3 THEN 1 ELSE 0 END), "
-                                           "SUM(CASE WHEN IDStav = 3 THEN 0 ELSE 1 END) FROM Nabidky%1 AND IDStav IN (3, 4, 5) "
-                                           "AND DatVyrizeni IS NOT NULL GROUP BY substr(DatVystaveni, 1, 7)")
-                                .arg(where)));
+    raw::report("month x state (charts 1-3, summary)", program,
+                rawQuery(c, QStringLiteral("SELECT substr(DatVystaveni, 1, 7), IDStav, COUNT(*), SUM(CelkemBDPH), "
+                                           "COUNT(DatVyrizeni), SUM(%1), SUM(Zisk) FROM Nabidky%2 "
+                                           "GROUP BY substr(DatVystaveni, 1, 7), IDStav")
+                                .arg(sqlDaysBetween(QStringLiteral("DatVystaveni"), QStringLiteral("DatVyrizeni")), where)));
     w.start();
     readTopCustomers(s, f, 10, st.topCustomers);
     program = w.ms();
@@ -116,11 +111,8 @@ void measure(Session &s, raw::Connection &c, const StatisticsFilter &f, const ch
                                            "a.ID = t.AdrCislo ORDER BY t.Castka DESC, 2 COLLATE CZECH LIMIT 10")
                                 .arg(where)));
     w.start();
-    readSummary(s, f, true, st.months, st.summary);
-    program = w.ms();
-    raw::report("summary (days to settlement)", program,
-                rawQuery(c, QStringLiteral("SELECT COUNT(*), SUM(%1) FROM Nabidky%2 AND IDStav >= 3 AND DatVyrizeni IS NOT NULL")
-                                .arg(sqlDaysBetween(QStringLiteral("DatVystaveni"), QStringLiteral("DatVyrizeni")), where)));
+    const OfferStatistics all = computeStatistics(s, f);
+    std::printf("%-34s %9.1f ms %9.1f ms   (all charts, %d offers)\n", "computeStatistics", w.ms(), w.cpuMs(), all.summary.count);
 
     std::printf("%-34s %12s %12s   (%d offers, %lld months)\n", "drawing at 560 x 260", "wall", "CPU",
                 st.summary.count, qint64(st.months.size()));
@@ -139,6 +131,50 @@ void measure(Session &s, raw::Connection &c, const StatisticsFilter &f, const ch
         std::printf("%-34s %9.1f ms %9.1f ms  %lld kB\n", qPrintable(QStringLiteral("report picture %1").arg(int(kind) + 1)),
                     w.ms(), w.cpuMs(), qint64(png.size() / 1024));
     }
+}
+
+// What the statistics index costs the writer: offers of 20 items saved as new and then edited
+// (state, settlement date and totals changed) among the filled offers, mean per save.
+void measureSaves(Session &s, int runs)
+{
+    std::printf("\n%-34s %12s %12s   (mean of %d)\n", "offer save among them", "wall", "CPU", runs);
+    QList<Offer> saved;
+    raw::Stopwatch w;
+    w.start();
+    for (int r = 0; r < runs; ++r) {
+        Offer offer;
+        offer.header.Doklad = QStringLiteral("NS%1").arg(r + 1, 5, 10, QLatin1Char('0'));
+        offer.header.DatVystaveni = QDate(2020, 1, 1).addDays(r * 37 % 3000);
+        offer.header.AdrCislo = 1 + r % 2000;
+        offer.header.SazDPHZakl = 21;
+        offer.header.SazDPHSniz = 12;
+        for (int i = 0; i < 20; ++i) {
+            OfferItem item;
+            item.Poradi = i + 1;
+            item.Popis = QStringLiteral("Položka %1").arg(i);
+            item.MJ = QStringLiteral("ks");
+            item.PocetMJ = 1 + i % 7;
+            item.NakCena = 10 + i * 1.37;
+            item.ProdCena = item.NakCena * 1.35;
+            item.SazbaDPH = 21;
+            valueChanged(item, ItemField::ProdCena);
+            offer.items << item;
+        }
+        if (!saveOffer(s, offer))
+            std::printf("save failed\n");
+        saved << offer;
+    }
+    std::printf("%-34s %9.2f ms %9.2f ms\n", "new", w.ms() / runs, w.cpuMs() / runs);
+    w.start();
+    for (Offer &offer : saved) {
+        offer.header.IDStav = StateUzavrena;
+        offer.header.DatVyrizeni = offer.header.DatVystaveni.addDays(9);
+        offer.items[3].PocetMJ += 2;
+        valueChanged(offer.items[3], ItemField::PocetMJ);
+        if (!saveOffer(s, offer))
+            std::printf("save failed\n");
+    }
+    std::printf("%-34s %9.2f ms %9.2f ms\n", "edited (state, totals)", w.ms() / runs, w.cpuMs() / runs);
 }
 
 } // namespace
@@ -176,5 +212,7 @@ int main(int argc, char **argv)
     window->setFilter(all);
     window->grab();
     std::printf("window switched to ten years          %9.1f ms %9.1f ms\n", w.ms(), w.cpuMs());
+    window.reset();
+    measureSaves(*t, 50);
     return 0;
 }

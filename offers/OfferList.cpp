@@ -155,8 +155,10 @@ SqlCondition scopeCondition(const ListScope &scope)
             names << QLatin1Char(':') + name;
             c.params.insert(name, scope.creators->at(i));
         }
+        // A unary plus keeps the planner from choosing the creator index for the term.
         terms << (names.isEmpty() ? QStringLiteral("0 = 1")
-                                  : QStringLiteral("VytvorID IN (%1)").arg(names.join(QStringLiteral(", "))));
+                                  : QStringLiteral("%1VytvorID IN (%2)")
+                                        .arg(scope.creatorIndex ? QString() : QStringLiteral("+"), names.join(QStringLiteral(", "))));
     }
     if (!scope.filter.isEmpty()) {
         terms << QLatin1Char('(') + scope.filter.sql + QLatin1Char(')');

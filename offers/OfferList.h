@@ -86,6 +86,9 @@ struct ListScope
 {
     std::optional<QList<int>> creators;  // nullopt: every offer
     SqlCondition filter;
+    // false: the creator term is only checked on the rows the query reads, so that a scan over a
+    // date range stays in the covering date index instead of visiting every row of the creators.
+    bool creatorIndex = true;
 };
 // " WHERE ..." limiting Nabidky to the scope (empty when it holds every offer); values bound.
 SqlCondition scopeCondition(const ListScope &scope);

@@ -49,6 +49,7 @@ SqlCondition statisticsCondition(Session &s, const StatisticsFilter &f)
 {
     ListScope scope;
     scope.creators = visibleCreators(s.user);
+    scope.creatorIndex = false;
     const DateRange range = periodRange(f);
     QStringList terms;
     QVariantMap p;
@@ -68,7 +69,8 @@ SqlCondition statisticsCondition(Session &s, const StatisticsFilter &f)
         p.insert(QStringLiteral("IDStav"), f.state);
     }
     if (f.creator >= 0) {
-        terms << QStringLiteral("VytvorID = :Vystavil");
+        // Unary plus: read through the date index (see creatorIndex).
+        terms << QStringLiteral("+VytvorID = :Vystavil");
         p.insert(QStringLiteral("Vystavil"), f.creator);
     }
     scope.filter = SqlCondition{terms.join(QStringLiteral(" AND ")), p};
@@ -255,16 +257,29 @@ QList<MonthFigures> emptyMonths(const DateRange &range)
     return months;
 }
 
-bool readMonthFigures(Session &s, const StatisticsFilter &filter, bool profit, QList<MonthFigures> &months)
+SqlCondition monthFiguresStatement(Session &s, const StatisticsFilter &filter, bool profit)
+{
+    const SqlCondition where = statisticsCondition(s, filter);
+    // COUNT(DatVyrizeni): the settled offers of the group; the days are summed where both dates
+    // can be read.
+    return {QStringLiteral("SELECT substr(DatVystaveni, 1, 7), IDStav, COUNT(*), SUM(CelkemBDPH), COUNT(DatVyrizeni), "
+                           "SUM(%1)%2 FROM Nabidky%3 GROUP BY substr(DatVystaveni, 1, 7), IDStav")
+                .arg(sqlDaysBetween(QStringLiteral("DatVystaveni"), QStringLiteral("DatVyrizeni")),
+                     profit ? QStringLiteral(", SUM(Zisk)") : QString(), where.sql),
+            where.params};
+}
+
+bool readMonthFigures(Session &s, const StatisticsFilter &filter, bool profit, QList<MonthFigures> &months,
+                      StatisticsSummary &summary)
 {
     const DateRange range = periodRange(filter);
     months = emptyMonths(range);
-    const SqlCondition where = statisticsCondition(s, filter);
-    RowReader rows(s.company,
-                   QStringLiteral("SELECT substr(DatVystaveni, 1, 7), IDStav, COUNT(*), SUM(CelkemBDPH)%1 FROM Nabidky%2 "
-                                  "GROUP BY substr(DatVystaveni, 1, 7), IDStav")
-                       .arg(profit ? QStringLiteral(", SUM(Zisk)") : QString(), where.sql),
-                   where.params);
+    summary = StatisticsSummary();
+    const SqlCondition statement = monthFiguresStatement(s, filter, profit);
+    RowReader rows(s.company, statement.sql, statement.params);
+    int settled = 0;
+    double days = 0;
+    bool daysRead = false;
     while (rows.next()) {
         const int i = monthIndex(range, rows.text(0));
         const qint64 state = rows.integer(1);
@@ -274,35 +289,37 @@ bool readMonthFigures(Session &s, const StatisticsFilter &filter, bool profit, Q
         m.count[size_t(state)] += int(rows.integer(2));
         m.net[size_t(state)] += rows.real(3);
         if (profit)
-            m.profit += rows.real(4);
+            m.profit += rows.real(6);
+        // Settled offers only: accepted (3) against no reaction and rejected (4, 5); the days to
+        // settlement of every closed state (3..6).
+        const int withDate = int(rows.integer(4));
+        if (state == StateUzavrena)
+            m.accepted += withDate;
+        else if (state == StateBezReakce || state == StateZamitnuta)
+            m.rejected += withDate;
+        if (state >= StateUzavrena) {
+            settled += withDate;
+            if (!rows.isNull(5)) {
+                days += rows.real(5);
+                daysRead = true;
+            }
+        }
     }
-    return rows.ok();
-}
 
-bool readAcceptance(Session &s, const StatisticsFilter &filter, QList<MonthFigures> &months)
-{
-    const DateRange range = periodRange(filter);
-    if (months.isEmpty())
-        months = emptyMonths(range);
-    const SqlCondition where = statisticsCondition(s, filter);
-    RowReader rows(s.company,
-                   QStringLiteral("SELECT substr(DatVystaveni, 1, 7), "
-                                  "SUM(CASE WHEN IDStav = %1 THEN 1 ELSE 0 END), "
-                                  "SUM(CASE WHEN IDStav = %1 THEN 0 ELSE 1 END) FROM Nabidky%2 "
-                                  "AND IDStav IN (%1, %3, %4) AND DatVyrizeni IS NOT NULL "
-                                  "GROUP BY substr(DatVystaveni, 1, 7)")
-                       .arg(StateUzavrena)
-                       .arg(where.sql)
-                       .arg(StateBezReakce)
-                       .arg(StateZamitnuta),
-                   where.params);
-    while (rows.next()) {
-        const int i = monthIndex(range, rows.text(0));
-        if (i < 0)
-            continue;
-        months[i].accepted = int(rows.integer(1));
-        months[i].rejected = int(rows.integer(2));
+    int accepted = 0, rejected = 0;
+    for (const MonthFigures &m : months) {
+        summary.count += m.totalCount();
+        summary.net += m.totalNet();
+        summary.profit += profit ? m.profit : 0;
+        accepted += m.accepted;
+        rejected += m.rejected;
     }
+    if (summary.count > 0)
+        summary.averageNet = summary.net / summary.count;
+    if (accepted + rejected > 0)
+        summary.acceptanceRate = double(accepted) / double(accepted + rejected);
+    if (settled > 0 && daysRead)
+        summary.averageDays = days / double(settled);
     return rows.ok();
 }
 
@@ -312,14 +329,20 @@ bool readTopCustomers(Session &s, const StatisticsFilter &filter, int limit, QLi
     const SqlCondition where = statisticsCondition(s, filter);
     QVariantMap params = where.params;
     params.insert(QStringLiteral("Pocet"), limit);
-    // Grouped first, then named: the address book's current name, else the name on the offers.
+    // Grouped first (the covering date index holds every column of the grouping), then named: the
+    // address book's current name, else the name on the company's accepted offers, looked up only
+    // for a company the address book no longer names.
+    const QString name = QStringLiteral("COALESCE(NULLIF(a.Nazev, ''), (SELECT MAX(AdrNazev) FROM Nabidky%1 "
+                                        "AND AdrCislo = t.AdrCislo AND IDStav = %2))")
+                             .arg(where.sql)
+                             .arg(StateUzavrena);
     RowReader rows(s.company,
-                   QStringLiteral("SELECT t.AdrCislo, COALESCE(NULLIF(a.Nazev, ''), t.Nazev), t.Castka, t.Pocet FROM "
-                                  "(SELECT AdrCislo, MAX(AdrNazev) AS Nazev, SUM(CelkemBDPH) AS Castka, COUNT(*) AS Pocet "
-                                  "FROM Nabidky%1 AND IDStav = %2 AND AdrCislo > 0 GROUP BY AdrCislo) t "
+                   QStringLiteral("SELECT t.AdrCislo, %1, t.Castka, t.Pocet FROM "
+                                  "(SELECT AdrCislo, SUM(CelkemBDPH) AS Castka, COUNT(*) AS Pocet "
+                                  "FROM Nabidky%2 AND IDStav = %3 AND AdrCislo > 0 GROUP BY AdrCislo) t "
                                   "LEFT JOIN Adresar a ON a.ID = t.AdrCislo "
-                                  "ORDER BY t.Castka DESC, COALESCE(NULLIF(a.Nazev, ''), t.Nazev) %3, t.AdrCislo LIMIT :Pocet")
-                       .arg(where.sql)
+                                  "ORDER BY t.Castka DESC, %1 %4, t.AdrCislo LIMIT :Pocet")
+                       .arg(name, where.sql)
                        .arg(StateUzavrena)
                        .arg(QLatin1String(kCzechCollate)),
                    params);
@@ -334,45 +357,14 @@ bool readTopCustomers(Session &s, const StatisticsFilter &filter, int limit, QLi
     return rows.ok();
 }
 
-bool readSummary(Session &s, const StatisticsFilter &filter, bool profit, const QList<MonthFigures> &months,
-                 StatisticsSummary &summary)
-{
-    summary = StatisticsSummary();
-    int accepted = 0, rejected = 0;
-    for (const MonthFigures &m : months) {
-        summary.count += m.totalCount();
-        summary.net += m.totalNet();
-        summary.profit += profit ? m.profit : 0;
-        accepted += m.accepted;
-        rejected += m.rejected;
-    }
-    if (summary.count > 0)
-        summary.averageNet = summary.net / summary.count;
-    if (accepted + rejected > 0)
-        summary.acceptanceRate = double(accepted) / double(accepted + rejected);
-    const SqlCondition where = statisticsCondition(s, filter);
-    RowReader rows(s.company,
-                   QStringLiteral("SELECT COUNT(*), SUM(%1) FROM Nabidky%2 AND IDStav >= %3 AND IDStav < %4 "
-                                  "AND DatVyrizeni IS NOT NULL")
-                       .arg(sqlDaysBetween(QStringLiteral("DatVystaveni"), QStringLiteral("DatVyrizeni")), where.sql)
-                       .arg(StateUzavrena)
-                       .arg(kStateCount),
-                   where.params);
-    if (rows.next() && rows.integer(0) > 0 && !rows.isNull(1))
-        summary.averageDays = rows.real(1) / double(rows.integer(0));
-    return rows.ok();
-}
-
 OfferStatistics computeStatistics(Session &s, const StatisticsFilter &filter)
 {
     ProgressScope progress(s.progress, QStringLiteral("Počítám statistiku nabídek\nprosím čekejte..."));
     OfferStatistics st;
     st.range = periodRange(filter);
     st.profitShown = s.showPurchasePrices && s.user.has(Permission::NakupniCeny);
-    st.ok = readMonthFigures(s, filter, st.profitShown, st.months);
-    st.ok = readAcceptance(s, filter, st.months) && st.ok;
+    st.ok = readMonthFigures(s, filter, st.profitShown, st.months, st.summary);
     st.ok = readTopCustomers(s, filter, 10, st.topCustomers) && st.ok;
-    st.ok = readSummary(s, filter, st.profitShown, st.months, st.summary) && st.ok;
     return st;
 }
 

@@ -8,6 +8,7 @@
 // an offer stored with a time of day on the last day still counts in its period.
 
 #include "offers/OfferData.h"
+#include "pricelist/ItemFilter.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -119,15 +120,16 @@ struct OfferStatistics
 // The period's months, without figures.
 QList<MonthFigures> emptyMonths(const DateRange &range);
 
-// The four queries, each one grouped statement; `profit` adds SUM(Zisk) where it is shown.
-// Offers with a state outside 0..6 count in no state.
-bool readMonthFigures(Session &s, const StatisticsFilter &filter, bool profit, QList<MonthFigures> &months);
-bool readAcceptance(Session &s, const StatisticsFilter &filter, QList<MonthFigures> &months);
+// Counts, amounts and profit by month and state, each month's acceptance and the period's summary
+// in one grouped statement (one pass over the covering date index); `profit` adds SUM(Zisk) where
+// it is shown. Offers with a state outside 0..6 count in no state.
+bool readMonthFigures(Session &s, const StatisticsFilter &filter, bool profit, QList<MonthFigures> &months,
+                      StatisticsSummary &summary);
+// Its statement and bound values: month ("2026-03"), IDStav, COUNT(*), SUM(CelkemBDPH), the settled
+// offers, their days to settlement, SUM(Zisk) when `profit`.
+pricelist::SqlCondition monthFiguresStatement(Session &s, const StatisticsFilter &filter, bool profit);
 // Offers typed without a company of the address book (AdrCislo 0) belong to no customer here.
 bool readTopCustomers(Session &s, const StatisticsFilter &filter, int limit, QList<CustomerFigures> &customers);
-// Count, amounts and the average days; the acceptance rate is taken from the months.
-bool readSummary(Session &s, const StatisticsFilter &filter, bool profit, const QList<MonthFigures> &months,
-                 StatisticsSummary &summary);
 
 // Everything the window shows; profit only when purchase prices are shown (Ctrl+Q and the right).
 OfferStatistics computeStatistics(Session &s, const StatisticsFilter &filter);

@@ -191,9 +191,10 @@ bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompte
 const QStringList &retiredIndexes()
 {
     // Each index slows every write of its table; these were dropped from the template because
-    // nothing reads through them (docs/database.md gives the measurements).
+    // nothing reads through them (docs/database.md gives the measurements). Nabidky_DatVystaveni
+    // is the leading part of Nabidky_DatVystaveniSouhrn, which took its place.
     static const QStringList names = {QStringLiteral("Zasoby_PrCenaBDPH"), QStringLiteral("Zasoby_PrCenaSDPH"),
-                                      QStringLiteral("Zasoby_CenSkupina")};
+                                      QStringLiteral("Zasoby_CenSkupina"), QStringLiteral("Nabidky_DatVystaveni")};
     return names;
 }
 

@@ -184,8 +184,10 @@ void TestUpgrade::indexesChangeOnlyWhenAlone()
     const QString path = m_folders->installTemplate("0001.res", "FIRMA.MDB");
     Database db("company");
     QVERIFY(db.open(path));
+    // As an older build left it: the offers' plain date index instead of the statistics' covering one.
     run(db, {"DROP INDEX Zasoby_SkladPopis", "CREATE INDEX Zasoby_PrCenaSDPH ON Zasoby (PrCenaSDPH)",
-             "CREATE INDEX Zasoby_CenSkupina ON Zasoby (CenSkupina)"});
+             "CREATE INDEX Zasoby_CenSkupina ON Zasoby (CenSkupina)", "DROP INDEX Nabidky_DatVystaveniSouhrn",
+             "CREATE INDEX Nabidky_DatVystaveni ON Nabidky (DatVystaveni)"});
     Database station2("other");
     if (otherStation)
         QVERIFY(station2.open(path));
@@ -199,12 +201,15 @@ void TestUpgrade::indexesChangeOnlyWhenAlone()
     QCOMPARE(has("Zasoby_SkladPopis"), !otherStation);
     QCOMPARE(has("Zasoby_PrCenaSDPH"), otherStation);
     QCOMPARE(has("Zasoby_CenSkupina"), otherStation);
+    QCOMPARE(has("Nabidky_DatVystaveniSouhrn"), !otherStation);
+    QCOMPARE(has("Nabidky_DatVystaveni"), otherStation);
     QCOMPARE(m_progress.shown.isEmpty(), otherStation);
 
     // The next opening with the database to itself catches up.
     station2.close();
     QVERIFY(ensureTemplateIndexes(db, templ, m_progress));
     QVERIFY(has("Zasoby_SkladPopis"));
+    QVERIFY(has("Nabidky_DatVystaveniSouhrn"));
     for (const QString &name : retiredIndexes())
         QVERIFY2(!has(name), qPrintable(name));
     QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));

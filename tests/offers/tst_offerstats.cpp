@@ -89,6 +89,8 @@ private slots:
     void acceptance_data();
     void acceptance();
     void topCustomersInCzechOrder();
+    void monthFiguresReadTheDateIndexAlone_data();
+    void monthFiguresReadTheDateIndexAlone();
     void periodBoundaries_data();
     void periodBoundaries();
     void filters_data();
@@ -125,7 +127,8 @@ void TestOfferStats::monthFigures()
     StatsFixture f;
     QVERIFY(f.ok);
     QList<MonthFigures> months;
-    QVERIFY(readMonthFigures(*f.t, StatsFixture::quarter(), true, months));
+    StatisticsSummary summary;
+    QVERIFY(readMonthFigures(*f.t, StatsFixture::quarter(), true, months, summary));
     QCOMPARE(months.size(), 3);
     const MonthFigures &m = months[month - 1];
     QCOMPARE(m.month, QDate(2025, month, 1));
@@ -157,7 +160,8 @@ void TestOfferStats::acceptance()
     StatsFixture f;
     QVERIFY(f.ok);
     QList<MonthFigures> months;
-    QVERIFY(readAcceptance(*f.t, StatsFixture::quarter(), months));
+    StatisticsSummary summary;
+    QVERIFY(readMonthFigures(*f.t, StatsFixture::quarter(), true, months, summary));
     const MonthFigures &m = months[month - 1];
     QCOMPARE(m.accepted, accepted);
     QCOMPARE(m.rejected, rejected);
@@ -185,6 +189,61 @@ void TestOfferStats::topCustomersInCzechOrder()
     QVERIFY(f.t->company.exec(QStringLiteral("UPDATE Adresar SET Nazev = 'Ateliér Hora' WHERE ID = 5")));
     QVERIFY(readTopCustomers(*f.t, StatsFixture::quarter(), 10, top));
     QCOMPARE(top[0].name, QStringLiteral("Ateliér Hora"));
+
+    // A company gone from the address book keeps the name on its accepted offers, and is ordered
+    // by it.
+    QVERIFY(f.t->company.exec(QStringLiteral("DELETE FROM Adresar WHERE ID = 3")));
+    QVERIFY(f.t->company.exec(QStringLiteral("UPDATE Nabidky SET AdrNazev = 'Bednář' WHERE AdrCislo = 3 AND IDStav = 3")));
+    QVERIFY(readTopCustomers(*f.t, StatsFixture::quarter(), 10, top));
+    names.clear();
+    for (const CustomerFigures &c : top)
+        names << c.name;
+    QCOMPARE(names, (QStringList{"Ateliér Hora", "Bednář", "Chládek", "Cihelna Brno"}));
+}
+
+void TestOfferStats::monthFiguresReadTheDateIndexAlone_data()
+{
+    QTest::addColumn<QString>("prefilter");  // "": every offer
+    QTest::addColumn<qint64>("customer");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("creator");
+    QTest::addColumn<QString>("index");
+    const QString covering = QStringLiteral("COVERING INDEX Nabidky_DatVystaveniSouhrn");
+    QTest::newRow("every offer") << QString() << qint64(0) << -1 << -1 << covering;
+    QTest::newRow("prefilter of one user") << "7" << qint64(0) << -1 << -1 << covering;
+    QTest::newRow("prefilter of two users and a creator chosen") << "3;7" << qint64(0) << -1 << 7 << covering;
+    QTest::newRow("state chosen") << QString() << qint64(0) << 3 << -1 << covering;
+    // One company's few offers are found through their own index.
+    QTest::newRow("customer chosen") << QString() << qint64(2) << -1 << -1 << "INDEX Nabidky_AdrCislo";
+}
+
+// The grouped pass over ten years of offers is fast only while it reads the covering date index
+// and never the table: a column added to the query but not to the index, or a plan through the
+// creators' index, would visit every offer's row again.
+void TestOfferStats::monthFiguresReadTheDateIndexAlone()
+{
+    QFETCH(QString, prefilter);
+    QFETCH(qint64, customer);
+    QFETCH(int, state);
+    QFETCH(int, creator);
+    QFETCH(QString, index);
+    StatsFixture f;
+    QVERIFY(f.ok);
+    if (!prefilter.isEmpty()) {
+        f.t->user.uzivId = 7;
+        f.t->user.yesNo[size_t(Permission::VsechnyNabidky)] = false;
+        f.t->user.prefiltr = prefilter;
+    }
+    StatisticsFilter filter = StatsFixture::quarter();
+    filter.customerId = customer;
+    filter.state = state;
+    filter.creator = creator;
+    const pricelist::SqlCondition statement = monthFiguresStatement(*f.t, filter, true);
+    QSqlQuery plan = f.t->company.query(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.params);
+    QStringList details;
+    while (plan.next())
+        details << plan.value(3).toString();
+    QVERIFY2(details.join('|').contains("USING " + index), qPrintable(details.join('|')));
 }
 
 void TestOfferStats::periodBoundaries_data()

@@ -145,9 +145,10 @@ CREATE INDEX Nabidky_Doklad ON Nabidky (Doklad);
 -- The offer list sorted by company name reads this index in order, and type-to-search seeks in
 -- it (Czech order, like the price list's indexes below).
 CREATE INDEX Nabidky_AdrNazevCz ON Nabidky (AdrNazev COLLATE CZECH);
--- The offer list's date order, and everything the offer statistics read: their grouped queries
--- over a period are answered from this index alone, without visiting the table's rows.
-CREATE INDEX Nabidky_DatVystaveniSouhrn ON Nabidky (DatVystaveni, IDStav, CelkemBDPH, Zisk, DatVyrizeni, AdrCislo, VytvorID);
+-- The offer list's date order (ID second, so that the list needs no sort of equal dates), and
+-- everything the offer statistics read: their grouped queries over a period are answered from
+-- this index alone, without visiting the table's rows.
+CREATE INDEX Nabidky_DatVystaveniSouhrn ON Nabidky (DatVystaveni, ID, IDStav, CelkemBDPH, Zisk, DatVyrizeni, AdrCislo, VytvorID);
 CREATE INDEX Nabidky_DatPlatnosti ON Nabidky (DatPlatnosti);
 CREATE INDEX Nabidky_AdrCislo ON Nabidky (AdrCislo);
 CREATE INDEX Nabidky_VytvorID ON Nabidky (VytvorID);

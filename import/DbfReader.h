@@ -27,6 +27,9 @@ public:
     qint64 rowCountHint() const override { return m_records; }
     qint64 sourceRow() const override { return m_current + 1; }
 
+    // The dBase type letter of a field ('C', 'N', 'M', ...); 0 for a column the table has not.
+    char fieldType(int column) const { return column >= 0 && column < m_types.size() ? m_types.at(column) : 0; }
+
     // The code page a language driver byte stands for.
     static QByteArray codecForLanguageDriver(int driver);
     static QString tableName(const QString &path);

@@ -227,6 +227,16 @@ RunResult runMoney(Session &s, const Definition &d, Protocol &p, const RunOption
             p.add(QStringLiteral("  chybí pole ") + missing.join(QStringLiteral(", ")), Style::Red);
             return finish(RunOutcome::Failed);
         }
+        QStringList unreadable;
+        for (const QString &f : t.table->unreadableFields())
+            for (const QString &needed : *t.fields)
+                if (f.compare(needed, Qt::CaseInsensitive) == 0)
+                    unreadable << QLatin1Char('"') + needed + QLatin1Char('"');
+        if (!unreadable.isEmpty())
+            p.add(QStringLiteral("• varování - poznámková pole (memo) ") + unreadable.join(QStringLiteral(", ")) +
+                      QStringLiteral(" souboru ") + QFileInfo(t.file.path).fileName() +
+                      QStringLiteral(" nelze přečíst, v nabídkách zůstanou prázdná"),
+                  Style::Red);
     }
     p.add(QStringLiteral("...otevření OK"));
 

@@ -73,6 +73,7 @@ public:
         m_order.clear();
         m_keys.clear();
         m_indexFields.clear();
+        m_unreadable.clear();
         m_open = false;
         m_pos = 0;
     }
@@ -95,6 +96,7 @@ public:
     bool eof() const override { return !m_open || m_pos >= m_order.size(); }
 
     bool hasField(const QString &name) const override { return fieldIndex(name) >= 0; }
+    QStringList unreadableFields() const override { return m_unreadable; }
 
     QString text(const QString &field) const override
     {
@@ -242,6 +244,10 @@ private:
         return -1;
     }
 
+protected:
+    QStringList m_unreadable;
+
+private:
     QStringList m_fields;
     QVector<QStringList> m_rows;
     QVector<int> m_order;                // record numbers in the current order
@@ -282,6 +288,11 @@ protected:
             *error = QStringLiteral("soubor %1 není tabulka dBase/FoxPro").arg(QDir::toNativeSeparators(file));
             return false;
         }
+        // Memo fields live in a file of their own that the dBase reader does not read.
+        const QStringList columns = reader.columns();
+        for (int f = 0; f < columns.size(); ++f)
+            if (QByteArrayLiteral("MGBP").contains(reader.fieldType(f)))
+                m_unreadable << columns[f];
         return readAll(reader, error);
     }
 };

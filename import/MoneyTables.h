@@ -39,6 +39,8 @@ public:
     virtual bool next() = 0;
     virtual bool eof() const = 0;
     virtual bool hasField(const QString &name) const = 0;
+    // Fields the reader cannot deliver and reads as empty (memo fields of a dBase file).
+    virtual QStringList unreadableFields() const { return {}; }
     // Values of the current record; a missing field or the end reads as empty.
     virtual QString text(const QString &field) const = 0;
     // Empty reads as 0; ok false for text that is no number.

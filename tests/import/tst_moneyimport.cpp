@@ -405,7 +405,7 @@ private slots:
             {c("Druh dokl.", 1), DbfField{"Vyrizeno", 'L', 1, 0}, c("Doklad", 10), n("Cislo", 8, 0), c("Popis", 50),
              c("PlatPodm", 20), c("Doprava", 20), DbfField{"Vystaveno", 'D', 8, 0}, DbfField{"Vyridit do", 'D', 8, 0},
              c("O_NazevOb", 50), c("O_UliceOb", 30), c("O_PscOb", 10), c("O_MestoOb", 40), c("A_ICO", 10), c("A_DIC", 20),
-             c("TextPredPo", 100), c("TextZaPol", 100), c("Poznamka", 100), c("A_Jmeno", 40), n("SazbaDPH2", 5, 2),
+             c("TextPredPo", 100), c("TextZaPol", 100), DbfField{"Poznamka", 'M', 10, 0}, c("A_Jmeno", 40), n("SazbaDPH2", 5, 2),
              n("SazbaDPH1", 5, 2), n("Celkem", 12, 2), n("Zaklad0", 12, 2), n("Zaklad5", 12, 2), n("Zaklad22", 12, 2)},
             {{"N", "F", "ND0042", "1", "Kancel\xe1\xf8sk\xe9 \x9e" "aluzie", "", "", "20261105", "", "Firma",
               "", "", "", "", "", "", "", "", "", "21", "12", "0", "0", "0", "0"},
@@ -425,6 +425,10 @@ private slots:
         QVERIFY2(r.ok(), qPrintable(f.protocolText()));
         QVERIFY(f.protocol.texts().contains(QDir::toNativeSeparators(dir + "OBSEZOBJ.DAT")));
         QCOMPARE(f.numbers(), QStringList{"ND0042"});
+        // A memo field is in a file of its own, which is not read: said, not passed over.
+        QVERIFY2(f.protocol.texts().contains("• varování - poznámková pole (memo) \"Poznamka\" souboru OBSEZOBJ.DAT nelze "
+                                             "přečíst, v nabídkách zůstanou prázdná"),
+                 qPrintable(f.protocolText()));
         QCOMPARE(f.offer("ND0042").value("Popis").toString(), QStringLiteral("Kancelářské žaluzie"));
         QCOMPARE(f.offer("ND0042").value("DatVystaveni").toDate(), QDate(2026, 11, 5));
         const QList<QVariantMap> items = f.items("ND0042");

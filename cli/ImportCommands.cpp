@@ -64,6 +64,11 @@ int runImportCommand(const QStringList &arguments)
             QStringLiteral(") nelze spustit z příkazové řádky."));
         return finish(2);
     }
+    if (d->typOperace == import::kMoneyImport && parser.isSet(file)) {
+        // Money's folders are the definition's settings; a file given here would go unused.
+        err(QStringLiteral("Volba --file u importu dokladů z Money neplatí: složky Money určuje nastavení definice."));
+        return finish(2);
+    }
     if (!import::mayOpenImport(s) || !import::mayRunDefinition(s, *d))
         return finish(1);
 

@@ -93,6 +93,13 @@ private slots:
             QVERIFY(out.startsWith("Import dat z Money - Start "));
             QCOMPARE(p.exitCode(), 0);
         }
+        QProcess p;
+        p.start(QStringLiteral(KVINDAL_PROGRAM_DIR "/kvindal-cli"),
+                {"--program-folder", folders.programFolder(), "--data-folder", folders.dataFolder(), "import", "run",
+                 "--definition", "Doklady z Money", "--file", exchange + "ObSezObj.csv"});
+        QVERIFY(p.waitForFinished(120000));
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("Volba --file u importu dokladů z Money neplatí"));
+        QCOMPARE(p.exitCode(), 2);
     }
 };
 

@@ -19,6 +19,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 // The working page is this dialog's working window: the logic shows, advances and polls it.
 class TransferDialog::PageProgress : public Progress
 {
@@ -47,6 +49,47 @@ private:
     QElapsedTimer m_since;
 };
 
+// What the export and the import page differ in: their texts and the choices they start with.
+struct TransferDialog::DirectionPage
+{
+    QString title;
+    QString note;
+    QString what;
+    QString pathLabel;
+    bool addresses = true;
+    std::optional<bool> fullSync; // the import's full synchronisation of the address book
+    bool priceList = true;
+    QString path;
+
+    static DirectionPage of(Session &s, transfer::Direction direction)
+    {
+        const bool exporting = direction == transfer::Direction::Export;
+        DirectionPage p;
+        p.title = exporting ? QStringLiteral("Export dat na jiný počítač") : QStringLiteral("Import dat z jiného počítače");
+        p.note = exporting ? QStringLiteral("Přenosový soubor přenese adresář firem a ceník do programu na jiném počítači "
+                                            "(notebook, pobočka). Nejde o zálohu dat: nepřenáší nabídky, odkazy na "
+                                            "dokumenty, identifikátory ani obrázky.")
+                           : QStringLiteral("Import převezme adresář firem a ceník z přenosového souboru vytvořeného na jiném "
+                                            "počítači a přepíše jimi odpovídající data této firmy. Nejde o obnovu ze "
+                                            "zálohy: nabídky, odkazy na dokumenty, identifikátory a obrázky zůstanou, jak jsou.");
+        p.what = exporting ? QStringLiteral("Exportovat") : QStringLiteral("Importovat");
+        p.pathLabel = exporting ? QStringLiteral("&Uložit do souboru:") : QStringLiteral("Přenosový &soubor:");
+        if (exporting) {
+            const transfer::ExportChoice c = transfer::loadExportChoice(s);
+            p.addresses = c.addresses;
+            p.priceList = c.priceList;
+            p.path = c.path;
+        } else {
+            const transfer::ImportChoice c = transfer::loadImportChoice(s);
+            p.addresses = c.addresses;
+            p.fullSync = c.fullSync;
+            p.priceList = c.priceList;
+            p.path = c.path;
+        }
+        return p;
+    }
+};
+
 TransferDialog::TransferDialog(Session &session, transfer::Direction direction, QWidget *parent)
     : QDialog(parent), m_s(session), m_direction(direction), m_progress(std::make_unique<PageProgress>(*this))
 {
@@ -54,7 +97,7 @@ TransferDialog::TransferDialog(Session &session, transfer::Direction direction, 
     setWindowTitle(QStringLiteral("Synchronizace dat"));
     auto *layout = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);
-    m_directionPage = direction == transfer::Direction::Export ? buildExportPage() : buildImportPage();
+    m_directionPage = buildDirectionPage(DirectionPage::of(m_s, direction));
     m_pages->addWidget(m_directionPage);
     m_pages->addWidget(buildWorkingPage());
     layout->addWidget(m_pages, 1);
@@ -78,28 +121,35 @@ TransferDialog::~TransferDialog() = default;
 
 Progress &TransferDialog::progress() { return *m_progress; }
 
-QWidget *TransferDialog::buildExportPage()
+QWidget *TransferDialog::buildDirectionPage(const DirectionPage &setup)
 {
-    const transfer::ExportChoice c = transfer::loadExportChoice(m_s);
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(QStringLiteral("<b>Export dat na jiný počítač</b>"), page);
-    auto *note = new QLabel(QStringLiteral("Přenosový soubor přenese adresář firem a ceník do programu na jiném počítači "
-                                           "(notebook, pobočka). Nejde o zálohu dat: nepřenáší nabídky, odkazy na "
-                                           "dokumenty, identifikátory ani obrázky."),
-                            page);
+    auto *title = new QLabel(QStringLiteral("<b>") + setup.title + QStringLiteral("</b>"), page);
+    auto *note = new QLabel(setup.note, page);
     note->setWordWrap(true);
-    auto *what = new QGroupBox(QStringLiteral("Exportovat"), page);
-    m_addresses = new QCheckBox(QStringLiteral("&adresář firem"), what);
-    m_addresses->setChecked(c.addresses);
-    m_priceList = new QCheckBox(QStringLiteral("&ceník"), what);
-    m_priceList->setChecked(c.priceList);
+    auto *what = new QGroupBox(setup.what, page);
     auto *whatLayout = new QVBoxLayout(what);
+    m_addresses = new QCheckBox(QStringLiteral("&adresář firem"), what);
+    m_addresses->setChecked(setup.addresses);
     whatLayout->addWidget(m_addresses);
+    if (setup.fullSync) {
+        m_fullSync = new QCheckBox(
+            QStringLiteral("&plná synchronizace (smaže zároveň všechny adresy, které neexistují v přenosovém souboru)"), what);
+        m_fullSync->setChecked(*setup.fullSync);
+        m_fullSync->setEnabled(setup.addresses);
+        connect(m_addresses, &QCheckBox::toggled, m_fullSync, &QCheckBox::setEnabled);
+        auto *indented = new QHBoxLayout;
+        indented->addSpacing(24);
+        indented->addWidget(m_fullSync, 1);
+        whatLayout->addLayout(indented);
+    }
+    m_priceList = new QCheckBox(QStringLiteral("&ceník"), what);
+    m_priceList->setChecked(setup.priceList);
     whatLayout->addWidget(m_priceList);
 
-    m_path = new QLineEdit(c.path, page);
+    m_path = new QLineEdit(setup.path, page);
     auto *browse = new QPushButton(QStringLiteral("..."), page);
     browse->setAutoDefault(false);
     browse->setToolTip(QStringLiteral("Vybrat soubor"));
@@ -107,57 +157,7 @@ QWidget *TransferDialog::buildExportPage()
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(m_path, 1);
     pathRow->addWidget(browse);
-    auto *pathLabel = new QLabel(QStringLiteral("&Uložit do souboru:"), page);
-    pathLabel->setBuddy(m_path);
-
-    layout->addWidget(title);
-    layout->addWidget(note);
-    layout->addWidget(what);
-    layout->addWidget(pathLabel);
-    layout->addLayout(pathRow);
-    layout->addStretch();
-    return page;
-}
-
-QWidget *TransferDialog::buildImportPage()
-{
-    const transfer::ImportChoice c = transfer::loadImportChoice(m_s);
-    auto *page = new QWidget(this);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(QStringLiteral("<b>Import dat z jiného počítače</b>"), page);
-    auto *note = new QLabel(QStringLiteral("Import převezme adresář firem a ceník z přenosového souboru vytvořeného na jiném "
-                                           "počítači a přepíše jimi odpovídající data této firmy. Nejde o obnovu ze "
-                                           "zálohy: nabídky, odkazy na dokumenty, identifikátory a obrázky zůstanou, jak jsou."),
-                            page);
-    note->setWordWrap(true);
-    auto *what = new QGroupBox(QStringLiteral("Importovat"), page);
-    m_addresses = new QCheckBox(QStringLiteral("&adresář firem"), what);
-    m_addresses->setChecked(c.addresses);
-    m_fullSync = new QCheckBox(QStringLiteral("&plná synchronizace (smaže zároveň všechny adresy, které neexistují v přenosovém souboru)"),
-                               what);
-    m_fullSync->setChecked(c.fullSync);
-    m_fullSync->setEnabled(c.addresses);
-    connect(m_addresses, &QCheckBox::toggled, m_fullSync, &QCheckBox::setEnabled);
-    m_priceList = new QCheckBox(QStringLiteral("&ceník"), what);
-    m_priceList->setChecked(c.priceList);
-    auto *whatLayout = new QVBoxLayout(what);
-    whatLayout->addWidget(m_addresses);
-    auto *indented = new QHBoxLayout;
-    indented->addSpacing(24);
-    indented->addWidget(m_fullSync, 1);
-    whatLayout->addLayout(indented);
-    whatLayout->addWidget(m_priceList);
-
-    m_path = new QLineEdit(c.path, page);
-    auto *browse = new QPushButton(QStringLiteral("..."), page);
-    browse->setAutoDefault(false);
-    browse->setToolTip(QStringLiteral("Vybrat soubor"));
-    connect(browse, &QPushButton::clicked, this, &TransferDialog::choosePath);
-    auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(m_path, 1);
-    pathRow->addWidget(browse);
-    auto *pathLabel = new QLabel(QStringLiteral("Přenosový &soubor:"), page);
+    auto *pathLabel = new QLabel(setup.pathLabel, page);
     pathLabel->setBuddy(m_path);
 
     layout->addWidget(title);

@@ -35,8 +35,8 @@ protected:
 
 private:
     class PageProgress;
-    QWidget *buildExportPage();
-    QWidget *buildImportPage();
+    struct DirectionPage;
+    QWidget *buildDirectionPage(const DirectionPage &setup);
     QWidget *buildWorkingPage();
     void choosePath();
     void run();

@@ -13,8 +13,12 @@
 //   offer pdf <Doklad> <file.pdf> [--report NAME] [--company NAME]
 //          the offer's PDF through the report runner, as "Tisk" > PDF would make it
 //   offer mail <Doklad> --to ADDRESS [--documents] [--report NAME] [--company NAME]
+//              [--smtp [--profile KONFIGURACE]]
 //          the offer's PDF (and with --documents its linked documents) handed to the desktop mail
-//          program through xdg-email, as the e-mail line of "Tisk" does; nothing is sent by itself
+//          program through xdg-email, as the e-mail line of "Tisk" does; nothing is sent by itself.
+//          With --smtp it is sent at once over the SMTP server of the user's e-mail settings (of
+//          the profile named, else of the program without users); the password comes from the
+//          desktop's keyring, else it is read from the terminal (not shown) or from standard input
 //   offer stats [--from DATE] [--to DATE] [--customer ICO] [--format csv|json] [--company NAME]
 //          the per-month figures of "Statistika nabídek" (see cli/OfferStats.h)
 //   pricelist reprice [--sheet S] [--group G] [--rate N] [settings...]
@@ -44,7 +48,9 @@
 #include "core/db/DatabaseCheck.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
+#include "output/MailSecrets.h"
 #include "output/OfferMail.h"
+#include "output/SmtpClient.h"
 #include "output/ReportRun.h"
 #include "pricelist/SheetsAndGroups.h"
 
@@ -55,6 +61,11 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,14 +235,44 @@ int offerPdf(Session &s, const QString &doklad, const QString &file, const QStri
     return ok ? 0 : 1;
 }
 
+// The SMTP password when the keyring has none: from the terminal without echo, or the first line
+// of standard input for scripts. Never an option or a variable, which other users could see.
+std::optional<QString> readPassword(const QString &prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fputs(prompt.toLocal8Bit().constData(), stderr);
+        std::fputs(" ", stderr);
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool got = bool(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!got)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
 // The hand-off to the mail program without any window: the address comes from --to, a missing
 // document stops the hand-off (questions are answered No), and the offer is not marked as sent.
+// With smtp the message is sent over the SMTP server of the profile's e-mail settings.
 int offerMail(Session &s, const QString &doklad, const QString &to, bool documents, const QString &report,
-              const QString &company)
+              const QString &company, bool smtp, const QString &profile)
 {
     CliStartupUi ui;
     if (doklad.isEmpty() || to.isEmpty()) {
-        s.prompter.error(QStringLiteral("Použití: kvindal-cli offer mail <Doklad> --to ADRESA [--documents] [--report NAZEV]"));
+        s.prompter.error(QStringLiteral("Použití: kvindal-cli offer mail <Doklad> --to ADRESA [--documents] [--report NAZEV] "
+                                        "[--smtp [--profile KONFIGURACE]]"));
         return 2;
     }
     if (!output::isPlainMailAddress(to)) {
@@ -255,12 +296,23 @@ int offerMail(Session &s, const QString &doklad, const QString &to, bool documen
     output::PrintSource source;
     source.offerId = id;
     source.offerIds = {id};
-    output::XdgEmailHandOff handOff;
+    output::XdgEmailHandOff desktop;
+    std::optional<output::SmtpHandOff> direct;
+    if (smtp) {
+        s.user.konfigurace = profile;
+        output::SmtpSettings settings = output::loadSmtpSettings(s);
+        settings.enabled = true;
+        direct.emplace(s, settings, output::programSecrets(), readPassword);
+    }
+    output::MailHandOff &handOff = direct ? static_cast<output::MailHandOff &>(*direct) : desktop;
     const output::MailOutcome outcome = output::sendOfferByMail(
         s, source, row, handOff, [&](const QString &) { return std::optional<output::MailDetails>({to, documents}); });
     s.company.close();
     s.global.close();
-    if (outcome.handedOver)
+    if (outcome.handedOver && direct)
+        out(QStringLiteral("Nabídka ") + doklad + QStringLiteral(" odeslána přes server SMTP na adresu ") + to.trimmed()
+            + QLatin1Char('.'));
+    else if (outcome.handedOver)
         out(QStringLiteral("Nabídka ") + doklad + QStringLiteral(" předána poštovnímu programu (") + to.trimmed()
             + QStringLiteral("); odeslání je na uživateli."));
     return outcome.handedOver ? 0 : 1;
@@ -303,8 +355,14 @@ int main(int argc, char *argv[])
     QCommandLineOption mailTo(QStringLiteral("to"), QStringLiteral("E-mailová adresa (offer mail), datum vystavení do (offer stats)."),
                               QStringLiteral("ADDRESS|DATE"));
     QCommandLineOption mailDocuments(QStringLiteral("documents"), QStringLiteral("Připojit i dokumenty z nabídky (offer mail)."));
+    QCommandLineOption mailSmtp(QStringLiteral("smtp"), QStringLiteral("Odeslat přímo přes server SMTP z nastavení e-mailu (offer mail)."));
+    QCommandLineOption mailProfile(QStringLiteral("profile"),
+                                   QStringLiteral("Uživatelský profil (Konfigurace), jehož nastavení SMTP se použije (offer mail --smtp)."),
+                                   QStringLiteral("KONFIGURACE"));
     parser.addOption(mailTo);
     parser.addOption(mailDocuments);
+    parser.addOption(mailSmtp);
+    parser.addOption(mailProfile);
     QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Statistika od data vystavení (rrrr-mm-dd)."), QStringLiteral("DATE"));
     QCommandLineOption customer(QStringLiteral("customer"), QStringLiteral("Statistika jednoho odběratele podle IČO."),
                                 QStringLiteral("ICO"));
@@ -343,6 +401,6 @@ int main(int argc, char *argv[])
         return offerPdf(session, args.value(2), args.value(3), parser.value(report), parser.value(company));
     if (command == QLatin1String("offer") && args.value(1) == QLatin1String("mail") && args.size() == 3)
         return offerMail(session, args.value(2), parser.value(mailTo), parser.isSet(mailDocuments), parser.value(report),
-                         parser.value(company));
+                         parser.value(company), parser.isSet(mailSmtp), parser.value(mailProfile));
     parser.showHelp(2);
 }

@@ -81,6 +81,8 @@ const QList<std::pair<QString, QString>> &topics()
         {QStringLiteral("XmlExportDialog"), QStringLiteral("pgExportXml.htm")},
         {QStringLiteral("TfrmPoslatMail"), QStringLiteral("pgEmail.htm")},
         {QStringLiteral("SendMailDialog"), QStringLiteral("pgEmail.htm")},
+        {QStringLiteral("MailSettingsDialog"), QStringLiteral("pgEmail.htm")},
+        {QStringLiteral("SmtpPasswordDialog"), QStringLiteral("pgEmail.htm")},
         // Core
         {QStringLiteral("NoteCard"), QStringLiteral("pgPoznamky.htm")},
         {QStringLiteral("BackupWindow"), QStringLiteral("pgZalohovani.htm")},

@@ -45,9 +45,9 @@ struct MailMessage
 {
     QString to;
     QStringList attachments;  // full paths, in order
-    QString subject;          // from the company's template; may be empty
-    QString body;
-    QString fromName;         // our company's name, shown as the sender's name over SMTP
+    QString subject{};        // from the company's template; may be empty
+    QString body{};
+    QString fromName{};       // our company's name, shown as the sender's name over SMTP
 };
 
 // Hands a message to the user's mail program, which shows it for editing and sending.

@@ -6,6 +6,9 @@
 #include "core/settings/Settings.h"
 #include "output/DefaultProgram.h"
 #include "output/ui/ReportPropertiesDialog.h"
+#include "output/MailSecrets.h"
+#include "output/SmtpClient.h"
+#include "output/ui/MailSettingsDialog.h"
 #include "output/ui/SendMailDialog.h"
 
 #include <QCheckBox>
@@ -265,11 +268,14 @@ void PrintDialog::sendByMail()
         return;
     const auto whileWaiting = [] { QCoreApplication::processEvents(); };
     XdgEmailHandOff desktop(whileWaiting);
-    MailHandOff &handOff = m_mailHandOff ? *m_mailHandOff : desktop;
+    // The user's settings choose at the moment of sending: the mail program or SMTP.
+    ChosenHandOff chosen(m_s, desktop, programSecrets(), [this](const QString &prompt) { return askSmtpPassword(this, prompt); },
+                         whileWaiting);
+    MailHandOff &handOff = m_mailHandOff ? *m_mailHandOff : chosen;
     const auto ask = [this](const QString &address) -> std::optional<MailDetails> {
         if (m_askMail)
             return m_askMail(address);
-        SendMailDialog dialog(m_s.prompter, address, this);
+        SendMailDialog dialog(m_s.prompter, address, this, &m_s);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return MailDetails{dialog.address(), dialog.withDocuments()};

@@ -57,13 +57,13 @@ void TestCli::offerMail()
     int code = -1;
     QString out = cli(where + QStringList{"init"}, &code);
     QVERIFY2(code == 0, qPrintable(out));
-    // A stand-in for xdg-email, found first on the PATH, that writes its arguments one per line.
+    // A stand-in for xdg-email, found first on the PATH, that writes its arguments ended by NUL.
     const QString bin = folders.root() + "/bin";
     QVERIFY(QDir().mkpath(bin));
     const QString argsFile = folders.root() + "/args";
     QFile script(bin + "/xdg-email");
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(argsFile).toUtf8());
+    script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> '%1'; done\n").arg(argsFile).toUtf8());
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
@@ -79,11 +79,17 @@ void TestCli::offerMail()
     QCOMPARE(got.exists(), handedOver);
     if (handedOver) {
         QVERIFY(got.open(QIODevice::ReadOnly));
-        const QStringList args = QString::fromUtf8(got.readAll()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(args.size(), 4);
-        QCOMPARE(args.mid(0, 2), (QStringList{"--utf8", "--attach"}));
-        QVERIFY(args[2].endsWith("/nabidka.pdf") && QFileInfo(args[2]).size() > 1000);
-        QCOMPARE(args[3], to);
+        const QStringList args = QString::fromUtf8(got.readAll()).split(QChar(0), Qt::SkipEmptyParts);
+        QCOMPARE(args.size(), 8);
+        // The company's message text, then the PDF and the address.
+        QCOMPARE(args[0], QString("--utf8"));
+        QCOMPARE(args[1], QString("--subject"));
+        QVERIFY2(args[2].startsWith("Nabídka NB00001 - "), qPrintable(args[2]));
+        QCOMPARE(args[3], QString("--body"));
+        QVERIFY2(args[4].contains("nabídku č. NB00001"), qPrintable(args[4]));
+        QCOMPARE(args[5], QString("--attach"));
+        QVERIFY(args[6].endsWith("/nabidka.pdf") && QFileInfo(args[6]).size() > 1000);
+        QCOMPARE(args[7], to);
         QVERIFY2(out.contains("předána poštovnímu programu"), qPrintable(out));
     } else {
         QVERIFY2(out.contains("Zadejte platnou e-mailovou adresu."), qPrintable(out));

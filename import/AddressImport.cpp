@@ -7,8 +7,9 @@
 #include "core/Session.h"
 #include "core/db/Database.h"
 #include "core/db/RowReader.h"
+#include "core/db/Statement.h"
 
-#include <QSqlError>
+#include <QUuid>
 #include <QVariant>
 
 namespace import::detail {
@@ -39,6 +40,150 @@ QString cut(const QString &s, int width)
     const QString t = width > 0 ? s.left(width) : s;
     return t.isNull() ? QStringLiteral("") : t;
 }
+
+// One source row of the address book: matched, then the company updated or added. The statements
+// run on the engine's API, prepared once; the values that are the same for every row are bound once.
+class AddressRowWriter : public RowWriter
+{
+public:
+    AddressRowWriter(Session &s, const Definition &d, SourceReader &reader, const Matcher &matcher, const HeldRecords &held,
+                     Protocol &p, const QString &refColumn, int refSourceColumn,
+                     const std::array<FieldValue, AddressFieldCount> &fields, const QDateTime &mark)
+        : m_d(d), m_set(d.address), m_reader(reader), m_matcher(matcher), m_held(held), m_p(p),
+          m_refSourceColumn(refSourceColumn), m_fields(fields),
+          m_verify(s.company, QStringLiteral("SELECT ") + (refColumn.isEmpty() ? QStringLiteral("Nazev") : refColumn) +
+                                  QStringLiteral(" FROM Adresar WHERE ID = :ID")),
+          m_update(s.company, updateSql()),
+          m_insert(s.company, QStringLiteral(
+              "INSERT INTO Adresar (Nazev, Ulice, Misto, Psc, Stat, ICO, Telefon, Fax, Email, WWW, Poznamka, DIC, EANKod, "
+              "CenHladina, Zprava, RepID, Znacka) VALUES (:Nazev, :Ulice, :Misto, :Psc, :Stat, :ICO, :Telefon, :Fax, :Email, "
+              ":WWW, :Poznamka, :DIC, :EANKod, :CenHladina, :Zprava, :RepID, :Znacka)"))
+    {
+        const QByteArray markText = Statement::dateTimeText(mark);
+        for (int f : kUpdateOrder) {
+            m_updateAt[size_t(f)] = m_update.parameter(addressFields()[size_t(f)].column);
+            m_insertAt[size_t(f)] = m_insert.parameter(addressFields()[size_t(f)].column);
+        }
+        m_update.bindUtf8(m_update.parameter(QStringLiteral("Znacka")), markText);
+        if (levelOnUpdate())
+            m_update.bindText(m_update.parameter(QStringLiteral("CenHladina")), cut(m_set.cenHlad, 10));
+        m_updateIdAt = m_update.parameter(QStringLiteral("IDZaznamu"));
+        m_insert.bindUtf8(m_insert.parameter(QStringLiteral("Znacka")), markText);
+        m_insert.bindText(m_insert.parameter(QStringLiteral("CenHladina")),
+                          m_set.checkCenHlad ? cut(m_set.cenHlad, 10) : QStringLiteral(""));
+        m_insertRepIdAt = m_insert.parameter(QStringLiteral("RepID"));
+    }
+
+    QString error() const
+    {
+        for (const Statement *q : {&m_verify, &m_update, &m_insert})
+            if (!q->ok())
+                return q->error();
+        return {};
+    }
+
+    // The reference column was missing: the run ends without its totals.
+    bool withoutTotals() const { return m_withoutTotals; }
+
+    bool write(qint64 row, RunResult &r) override
+    {
+        qint64 matched = 0;
+        if (m_set.porovnavat) {
+            if (m_refSourceColumn < 0) {
+                m_p.add(readErrorLine({}, QStringLiteral("sloupec \"") + m_d.refDbField +
+                                              QStringLiteral("\" ve zdrojové tabulce není")),
+                        Style::Red);
+                m_withoutTotals = true;
+                return false;
+            }
+            const QString ref = m_reader.text(m_refSourceColumn);
+            if (ref.isEmpty()) {
+                m_p.add(QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(row) +
+                        QStringLiteral(" - prázdná referenční položka (") + m_d.refDbField + QLatin1Char(')'));
+            } else {
+                for (qint64 id : m_matcher.candidates(ref)) {
+                    m_verify.bindInteger(1, id);
+                    if (m_verify.next() && sameReference(m_verify.text(0), ref))
+                        matched = id;
+                    m_verify.reset();
+                    if (matched)
+                        break;
+                }
+            }
+        }
+        const bool skip = (m_set.porovnavat && !matched && !m_set.novaPolozka) || (matched && m_held.held(matched));
+        if (matched && m_held.held(matched))
+            m_p.add(QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(row) +
+                    QStringLiteral(" - firma je právě otevřená na jiné stanici, řádek nebyl naimportován"));
+        if (skip) {
+            ++r.skipped;
+            return true;
+        }
+        QString error, failedField;
+        for (int f = 0; f < AddressFieldCount && failedField.isEmpty(); ++f) {
+            const FieldValue &fv = m_fields[size_t(f)];
+            m_values[size_t(f)] = QStringLiteral("");
+            if (!fv.on)
+                continue;
+            QString t;
+            if (!fv.text(m_reader, &t, &error))
+                failedField = QLatin1Char('"') + addressFields()[size_t(f)].column + QLatin1Char('"');
+            m_values[size_t(f)] = cut(t, addressFields()[size_t(f)].width);
+        }
+        if (!failedField.isEmpty()) {
+            m_p.add(readErrorLine(failedField, error), Style::Red);
+            return false;
+        }
+        Statement &q = matched ? m_update : m_insert;
+        for (int f : kUpdateOrder)
+            if (!matched || m_fields[size_t(f)].on)
+                q.bindText((matched ? m_updateAt : m_insertAt)[size_t(f)], m_values[size_t(f)]);
+        if (matched)
+            q.bindInteger(m_updateIdAt, matched);
+        else
+            q.bindUtf8(m_insertRepIdAt, QUuid::createUuid().toByteArray(QUuid::WithBraces).toUpper());
+        if (!q.exec()) {
+            m_p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + q.error(), Style::Red);
+            return false;
+        }
+        if (matched)
+            ++r.updated;
+        else
+            ++r.added;
+        return true;
+    }
+
+private:
+    bool levelOnUpdate() const { return m_set.checkCenHlad && !m_set.nastavNaNove; }
+
+    QString updateSql() const
+    {
+        QString sql = QStringLiteral("UPDATE Adresar SET Znacka = :Znacka");
+        for (int f : kUpdateOrder)
+            if (m_fields[size_t(f)].on)
+                sql += QStringLiteral(", ") + addressFields()[size_t(f)].column + QStringLiteral(" = :") +
+                       addressFields()[size_t(f)].column;
+        if (levelOnUpdate())
+            sql += QStringLiteral(", CenHladina = :CenHladina");
+        return sql + QStringLiteral(" WHERE ID = :IDZaznamu");
+    }
+
+    const Definition &m_d;
+    const AddressSettings &m_set;
+    SourceReader &m_reader;
+    const Matcher &m_matcher;
+    const HeldRecords &m_held;
+    Protocol &m_p;
+    int m_refSourceColumn;
+    const std::array<FieldValue, AddressFieldCount> &m_fields;
+    std::array<QString, AddressFieldCount> m_values;
+    std::array<int, AddressFieldCount> m_updateAt{}, m_insertAt{};
+    int m_updateIdAt = 0, m_insertRepIdAt = 0;
+    bool m_withoutTotals = false;
+    Statement m_verify;
+    Statement m_update;
+    Statement m_insert;
+};
 
 } // namespace
 
@@ -98,152 +243,20 @@ RunResult runAddressBook(Session &s, const Definition &d, Protocol &p, const Run
     std::array<FieldValue, AddressFieldCount> fields;
     for (int i = 0; i < AddressFieldCount; ++i)
         fields[size_t(i)] = FieldValue::make(set.fields[size_t(i)], source);
-    const bool levelOnUpdate = set.checkCenHlad && !set.nastavNaNove;
-    QString updateSql = QStringLiteral("UPDATE Adresar SET Znacka = :Znacka");
-    for (int f : kUpdateOrder)
-        if (fields[size_t(f)].on)
-            updateSql += QStringLiteral(", ") + addressFields()[size_t(f)].column + QStringLiteral(" = :") +
-                         addressFields()[size_t(f)].column;
-    if (levelOnUpdate)
-        updateSql += QStringLiteral(", CenHladina = :CenHladina");
-    updateSql += QStringLiteral(" WHERE ID = :IDZaznamu");
-    const QString insertSql = QStringLiteral(
-        "INSERT INTO Adresar (Nazev, Ulice, Misto, Psc, Stat, ICO, Telefon, Fax, Email, WWW, Poznamka, DIC, EANKod, "
-        "CenHladina, Zprava, RepID, Znacka) VALUES (:Nazev, :Ulice, :Misto, :Psc, :Stat, :ICO, :Telefon, :Fax, :Email, "
-        ":WWW, :Poznamka, :DIC, :EANKod, :CenHladina, :Zprava, :RepID, :Znacka)");
-
     bool interrupted = false;
     bool failed = false;
     bool withoutTotals = false;
     {
         stamps::SuspendedStamping quiet(s, {stamps::kAdresar});
         s.progress.clearCancel();
-        Database &db = s.company;
-        QSqlQuery verify = db.prepare(QStringLiteral("SELECT ") + (refColumn.isEmpty() ? QStringLiteral("Nazev") : refColumn) +
-                                      QStringLiteral(" FROM Adresar WHERE ID = :ID"));
-        verify.setForwardOnly(true);
-        QSqlQuery update = db.prepare(updateSql);
-        QSqlQuery insert = db.prepare(insertSql);
         HeldRecords held(s, QStringLiteral("Adresar"));
-        held.refresh();
-        Batches batches(db);
-        batches.begin();
-        const int batchSize = qMax(1, o.batchSize);
-        const int checkEvery = qMax(1, o.checkEvery);
-        if (o.progress)
-            o.progress(0, source.rows);
-        std::array<QString, AddressFieldCount> values;
-
-        qint64 row = 0;
-        for (;;) {
-            if (!pending && !reader.next()) {
-                if (!reader.errorText().isEmpty()) {
-                    p.add(readErrorLine({}, reader.errorText()), Style::Red);
-                    failed = true;
-                }
-                break;
-            }
-            pending = false;
-            ++row;
-            ++r.sourceRows;
-            qint64 matched = 0;
-            if (set.porovnavat) {
-                if (refSourceColumn < 0) {
-                    p.add(readErrorLine({}, QStringLiteral("sloupec \"") + d.refDbField +
-                                                QStringLiteral("\" ve zdrojové tabulce není")),
-                          Style::Red);
-                    failed = withoutTotals = true;
-                    break;
-                }
-                const QString ref = reader.text(refSourceColumn);
-                if (ref.isEmpty()) {
-                    p.add(QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(row) +
-                          QStringLiteral(" - prázdná referenční položka (") + d.refDbField + QLatin1Char(')'));
-                } else {
-                    for (qint64 id : matcher.candidates(ref)) {
-                        verify.bindValue(QStringLiteral(":ID"), id);
-                        if (verify.exec() && verify.next() && sameReference(verify.value(0).toString(), ref))
-                            matched = id;
-                        verify.finish();
-                        if (matched)
-                            break;
-                    }
-                }
-            }
-            const bool skip = (set.porovnavat && !matched && !set.novaPolozka) || (matched && held.held(matched));
-            if (matched && held.held(matched))
-                p.add(QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(row) +
-                      QStringLiteral(" - firma je právě otevřená na jiné stanici, řádek nebyl naimportován"));
-            if (skip) {
-                ++r.skipped;
-            } else {
-                QString error, failedField;
-                for (int f = 0; f < AddressFieldCount && failedField.isEmpty(); ++f) {
-                    const FieldValue &fv = fields[size_t(f)];
-                    values[size_t(f)] = QStringLiteral("");
-                    if (!fv.on)
-                        continue;
-                    QString t;
-                    if (!fv.text(reader, &t, &error))
-                        failedField = QLatin1Char('"') + addressFields()[size_t(f)].column + QLatin1Char('"');
-                    values[size_t(f)] = cut(t, addressFields()[size_t(f)].width);
-                }
-                if (!failedField.isEmpty()) {
-                    p.add(readErrorLine(failedField, error), Style::Red);
-                    failed = true;
-                    break;
-                }
-                QSqlQuery &q = matched ? update : insert;
-                q.bindValue(QStringLiteral(":Znacka"), r.mark);
-                for (int f : kUpdateOrder)
-                    if (!matched || fields[size_t(f)].on)
-                        q.bindValue(QLatin1Char(':') + addressFields()[size_t(f)].column, values[size_t(f)]);
-                if (matched) {
-                    if (levelOnUpdate)
-                        q.bindValue(QStringLiteral(":CenHladina"), cut(set.cenHlad, 10));
-                    q.bindValue(QStringLiteral(":IDZaznamu"), matched);
-                } else {
-                    q.bindValue(QStringLiteral(":CenHladina"), set.checkCenHlad ? cut(set.cenHlad, 10) : QStringLiteral(""));
-                    q.bindValue(QStringLiteral(":RepID"), Database::newGuid());
-                }
-                if (!db.execPrepared(q)) {
-                    p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + q.lastError().text(), Style::Red);
-                    failed = true;
-                    break;
-                }
-                if (matched)
-                    ++r.updated;
-                else
-                    ++r.added;
-            }
-            if (row % batchSize == 0) {
-                if (!batches.row(1)) {
-                    p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + db.lastError(), Style::Red);
-                    failed = true;
-                    break;
-                }
-                held.refresh();
-            }
-            if (row % checkEvery == 0) {
-                if (o.progress)
-                    o.progress(row, source.rows);
-                if (s.progress.cancelRequested()) {
-                    batches.commit();
-                    if (s.prompter.question(kStopAddressImportQuestion)) {
-                        interrupted = true;
-                        break;
-                    }
-                    s.progress.clearCancel();
-                    batches.begin();
-                }
-            }
-        }
-        if (!batches.commit() && !failed && !interrupted) {
-            p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + db.lastError(), Style::Red);
-            failed = true;
-        }
-        if (o.progress)
-            o.progress(row, source.rows);
+        AddressRowWriter writer(s, d, reader, matcher, held, p, refColumn, refSourceColumn, fields, r.mark);
+        if (const QString error = writer.error(); !error.isEmpty())
+            return fail(QStringLiteral("!CHYBA při ukládání do databáze: ") + error);
+        const RowsEnd end = writeRows(s, source, pending, writer, held, kStopAddressImportQuestion, p, r, o);
+        failed = end == RowsEnd::Failed;
+        interrupted = end == RowsEnd::Interrupted;
+        withoutTotals = writer.withoutTotals();
         s.progress.clearCancel();
     }
     if (interrupted)

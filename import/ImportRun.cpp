@@ -2,6 +2,8 @@
 #include "import/ImportRunSupport.h"
 #include "import/MoneyImport.h"
 
+#include "core/Progress.h"
+#include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
 #include "core/fs/Paths.h"
@@ -409,6 +411,72 @@ bool Batches::row(int batchSize)
     if (++m_rows < qMax(1, batchSize))
         return true;
     return commit() && begin();
+}
+
+// -- The run loop -------------------------------------------------------------------------------
+
+RowsEnd writeRows(Session &s, Source &source, bool pending, RowWriter &writer, HeldRecords &held,
+                  const QString &stopQuestion, Protocol &p, RunResult &r, const RunOptions &o)
+{
+    Database &db = s.company;
+    SourceReader &reader = *source.reader;
+    const auto dbError = [&] { p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + db.lastError(), Protocol::Style::Red); };
+    held.refresh();
+    Batches batches(db);
+    batches.begin();
+    const int batchSize = qMax(1, o.batchSize);
+    const int checkEvery = qMax(1, o.checkEvery);
+    if (o.progress)
+        o.progress(0, source.rows);
+
+    RowsEnd end = RowsEnd::Done;
+    qint64 row = 0;
+    for (;;) {
+        if (!pending && !reader.next()) {
+            if (!reader.errorText().isEmpty()) {
+                p.add(readErrorLine({}, reader.errorText()), Protocol::Style::Red);
+                end = RowsEnd::Failed;
+            }
+            break;
+        }
+        pending = false;
+        ++row;
+        ++r.sourceRows;
+        if (!writer.write(row, r)) {
+            end = RowsEnd::Failed;
+            break;
+        }
+        if (row % batchSize == 0) {
+            if (!batches.row(1)) {
+                dbError();
+                end = RowsEnd::Failed;
+                break;
+            }
+            held.refresh();
+        }
+        if (row % checkEvery == 0) {
+            if (o.progress)
+                o.progress(row, source.rows);
+            if (s.progress.cancelRequested()) {
+                // Nothing stays locked while the question waits.
+                batches.commit();
+                if (s.prompter.question(stopQuestion)) {
+                    end = RowsEnd::Interrupted;
+                    break;
+                }
+                s.progress.clearCancel();
+                batches.begin();
+            }
+        }
+    }
+    // Rows written before a failure stay as written.
+    if (!batches.commit() && end == RowsEnd::Done) {
+        dbError();
+        end = RowsEnd::Failed;
+    }
+    if (o.progress)
+        o.progress(row, source.rows);
+    return end;
 }
 
 } // namespace detail

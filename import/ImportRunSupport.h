@@ -106,6 +106,26 @@ private:
     int m_rows = 0;
 };
 
+// What one kind of run writes for a source row: matched, checked and written (or skipped) with
+// the counters of the result and the protocol's lines. False stops the run as failed, after the
+// writer's red line.
+class RowWriter
+{
+public:
+    virtual ~RowWriter() = default;
+    virtual bool write(qint64 row, RunResult &r) = 0;
+};
+
+// How the rows of a run ended.
+enum class RowsEnd { Done, Failed, Interrupted };
+
+// The loop of every run: reads the source from the row read ahead (pending), hands each row to
+// the writer, commits every batchSize rows (and then looks at the held records again), reports
+// progress and looks at the interruption request every checkEvery rows; "Přerušit" commits the
+// batch, asks stopQuestion and stops on Yes. The rows written before a failure stay as written.
+RowsEnd writeRows(Session &s, Source &source, bool pending, RowWriter &writer, HeldRecords &held,
+                  const QString &stopQuestion, Protocol &p, RunResult &r, const RunOptions &o);
+
 // Totals of a run.
 void writeTotals(Protocol &p, const RunResult &r, bool priceList);
 QString readErrorLine(const QString &target, const QString &error);

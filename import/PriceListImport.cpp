@@ -8,12 +8,16 @@
 #include "core/Session.h"
 #include "core/db/Database.h"
 #include "core/db/RowReader.h"
+#include "core/db/Statement.h"
 #include "pricelist/ItemRecalculation.h"
 #include "pricelist/PriceArithmetic.h"
 #include "pricelist/SheetsAndGroups.h"
 
 #include <QSqlError>
+#include <QUuid>
 #include <QVariant>
+
+#include <optional>
 
 namespace import::detail {
 
@@ -78,6 +82,312 @@ struct RowValues
     std::array<double, PriceFieldCount> numbers{};
     double rate = 0;
     double net = 0, gross = 0;
+};
+
+// The fields an update names, in their fixed order.
+constexpr std::array<int, 10> kTextOrder = {PfPopis, PfKatalog, PfBarCode, PfPoznamka, PfSazbaDPH,
+                                            PfTextMJ, PfObrazek, PfPLU, PfZkratka, PfNakCena};
+
+// Phase I of the price list: one source row matched, snapshotted when it updates an item, and
+// written. The statements run on the engine's API, prepared once; the values that are the same
+// for every row of the run are bound once.
+class PriceRowWriter : public RowWriter
+{
+public:
+    PriceRowWriter(Session &s, const Definition &d, SourceReader &reader, const Matcher &matcher, const HeldRecords &held,
+                   Protocol &p, const QString &refColumn, int refSourceColumn, const std::array<FieldValue, PriceFieldCount> &fields,
+                   const QDateTime &mark)
+        : m_s(s), m_d(d), m_set(d.price), m_reader(reader), m_matcher(matcher), m_held(held), m_p(p),
+          m_refSourceColumn(refSourceColumn), m_fields(fields),
+          m_verify(s.company, QStringLiteral("SELECT ") + (refColumn.isEmpty() ? QStringLiteral("Popis") : refColumn) +
+                                  QStringLiteral(", SazbaDPH FROM Zasoby WHERE ID = :ID")),
+          m_snapshot(s.company, QStringLiteral("INSERT INTO ") + kSnapshot + QStringLiteral(" (") + columnList() +
+                                    QStringLiteral(") SELECT ") + columnList() +
+                                    QStringLiteral(" FROM Zasoby WHERE ID = :ID AND NOT EXISTS (SELECT 1 FROM ") + kSnapshot +
+                                    QStringLiteral(" WHERE ID = :Puvodni)")),
+          m_update(s.company, updateSql()),
+          m_insert(s.company, QStringLiteral("INSERT INTO Zasoby (") + itemColumns().join(QStringLiteral(", ")) +
+                                  QStringLiteral(") VALUES (:") + itemColumns().join(QStringLiteral(", :")) + QLatin1Char(')'))
+    {
+        bindConstants(mark);
+    }
+
+    // The statements could not be prepared: the engine's message.
+    QString error() const
+    {
+        for (const Statement *q : {&m_verify, &m_snapshot, &m_update, &m_insert})
+            if (!q->ok())
+                return q->error();
+        return {};
+    }
+
+    static QString columnList() { return QStringLiteral("ID, ") + itemColumns().join(QStringLiteral(", ")); }
+
+    bool write(qint64 row, RunResult &r) override
+    {
+        // 1. Matching by the reference column, letter case ignored.
+        qint64 matched = 0;
+        double storedRate = 0;
+        if (m_set.porovnavat) {
+            if (m_refSourceColumn < 0) {
+                m_p.add(readErrorLine({}, QStringLiteral("sloupec \"") + m_d.refDbField +
+                                              QStringLiteral("\" ve zdrojové tabulce není")),
+                        Style::Red);
+                return false;
+            }
+            const QString ref = m_reader.text(m_refSourceColumn);
+            if (ref.isEmpty()) {
+                m_p.add(QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(row) +
+                        QStringLiteral(" - prázdná referenční položka (") + m_d.refDbField + QLatin1Char(')'));
+            } else {
+                for (qint64 id : m_matcher.candidates(ref)) {
+                    m_verify.bindInteger(1, id);
+                    if (m_verify.next() && sameReference(m_verify.text(0), ref)) {
+                        matched = id;
+                        storedRate = m_verify.real(1);
+                    }
+                    m_verify.reset();
+                    if (matched)
+                        break;
+                }
+            }
+            if (!matched && !m_set.novaPolozka) {
+                ++r.skipped;
+                return true;
+            }
+        }
+        if (matched && m_held.held(matched)) {
+            m_p.add(QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(row) +
+                    QStringLiteral(" - položka je právě otevřená na jiné stanici, řádek nebyl naimportován"));
+            ++r.skipped;
+            return true;
+        }
+
+        // 2. The mapped values, texts cut to their columns.
+        RowValues &v = m_values;
+        QString error;
+        QString failedField;
+        v.rate = matched ? storedRate : 0;
+        for (int f = 0; f < PriceFieldCount && failedField.isEmpty(); ++f) {
+            const FieldValue &fv = m_fields[size_t(f)];
+            if (!fv.on)
+                continue;
+            const TargetField &tf = priceFields()[size_t(f)];
+            if (tf.numeric) {
+                double n = 0;
+                if (!fv.number(m_reader, &n, &error))
+                    failedField = f == PfHodnota ? QStringLiteral("\"Marze\" nebo \"Rabat\"")
+                                                 : QLatin1Char('"') + tf.column + QLatin1Char('"');
+                v.numbers[size_t(f)] = n;
+                if (f == PfSazbaDPH)
+                    v.rate = n;
+            } else {
+                QString t;
+                if (!fv.text(m_reader, &t, &error))
+                    failedField = QLatin1Char('"') + tf.column + QLatin1Char('"');
+                v.texts[size_t(f)] = cut(t, tf.width);
+            }
+        }
+        if (!failedField.isEmpty()) {
+            m_p.add(readErrorLine(failedField, error), Style::Red);
+            return false;
+        }
+        if (m_fields[PfProdCena].on) {
+            const double price = v.numbers[PfProdCena];
+            if (m_set.prodCenaTypCeny == 1) {
+                v.gross = price;
+                v.net = double(pricing::PrepocetDPH(true, pricing::DphBezDane, v.rate, price));
+            } else {
+                v.net = price;
+                v.gross = double(pricing::PrepocetDPH(false, pricing::DphSDani, v.rate, price));
+            }
+        }
+
+        // 3. The statement.
+        if (matched) {
+            m_snapshot.bindInteger(1, matched);
+            m_snapshot.bindInteger(2, matched);
+            if (!m_snapshot.exec())
+                return failed(m_snapshot);
+            for (int f : kTextOrder)
+                if (m_fields[size_t(f)].on) {
+                    if (priceFields()[size_t(f)].numeric)
+                        m_update.bindReal(m_updateAt[size_t(f)], v.numbers[size_t(f)]);
+                    else
+                        m_update.bindText(m_updateAt[size_t(f)], v.texts[size_t(f)]);
+                }
+            if (m_fields[PfHodnota].on)
+                m_update.bindReal(m_updateAt[PfHodnota], v.numbers[PfHodnota]);
+            if (m_fields[PfProdCena].on) {
+                m_update.bindReal(m_updateNetAt, v.net);
+                m_update.bindReal(m_updateGrossAt, v.gross);
+            }
+            m_update.bindInteger(m_updateIdAt, matched);
+            if (!m_update.exec())
+                return failed(m_update);
+            ++r.updated;
+        } else {
+            Statement &q = m_insert;
+            const auto text = [&](int column, int f) {
+                if (m_fields[size_t(f)].on)
+                    q.bindText(column, v.texts[size_t(f)]);
+            };
+            const auto number = [&](int column, int f) {
+                if (m_fields[size_t(f)].on)
+                    q.bindReal(column, v.numbers[size_t(f)]);
+            };
+            // Positions as in itemColumns(); a field not mapped keeps the empty value bound once.
+            text(3, PfPopis);
+            text(4, PfKatalog);
+            text(5, PfBarCode);
+            text(6, PfPoznamka);
+            number(7, PfNakCena);
+            if (m_fields[PfProdCena].on) {
+                q.bindReal(8, v.gross);
+                q.bindReal(9, v.net);
+            }
+            number(11, PfSazbaDPH);
+            text(12, PfTextMJ);
+            text(14, PfPLU);
+            text(15, PfZkratka);
+            if (m_fields[PfHodnota].on)
+                q.bindReal(m_set.typHodnota == 1 ? 36 : 17, v.numbers[PfHodnota]);
+            text(38, PfObrazek);
+            q.bindUtf8(39, QUuid::createUuid().toByteArray(QUuid::WithBraces).toUpper());
+            if (!q.exec())
+                return failed(q);
+            ++r.added;
+        }
+        return true;
+    }
+
+private:
+    QString valueColumn() const { return m_set.typHodnota == 1 ? QStringLiteral("Rabat") : QStringLiteral("Marze"); }
+    bool settingsOnUpdate() const { return !m_set.nastavNaNove; }
+    // TypHodnoty goes once into an update: the recalculation setting's kind when it applies,
+    // otherwise the kind of the imported value (so an imported rabat is a rabat).
+    bool prepocitatOnUpdate() const { return m_set.checkPrepocitat && settingsOnUpdate(); }
+    bool typHodnotyInUpdate() const { return m_fields[PfHodnota].on || prepocitatOnUpdate(); }
+
+    // The update names only the ticked fields, in their fixed order; the values are bound.
+    QString updateSql() const
+    {
+        QString sql = QStringLiteral("UPDATE Zasoby SET Chyba = :Chyba, Znacka = :Znacka");
+        for (int f : kTextOrder)
+            if (m_fields[size_t(f)].on)
+                sql += QStringLiteral(", ") + priceFields()[size_t(f)].column + QStringLiteral(" = :") +
+                       priceFields()[size_t(f)].column;
+        if (m_fields[PfHodnota].on)
+            sql += QStringLiteral(", ") + valueColumn() + QStringLiteral(" = :") + valueColumn();
+        if (typHodnotyInUpdate())
+            sql += QStringLiteral(", TypHodnoty = :TypHodnoty");
+        if (m_fields[PfProdCena].on)
+            sql += QStringLiteral(", PrCenaBDPH = :PrCenaBDPH, PrCenaSDPH = :PrCenaSDPH");
+        if (settingsOnUpdate()) {
+            if (m_set.checkCenSkup)
+                sql += QStringLiteral(", CenSkupina = :CenSkupina");
+            if (m_set.checkIdentif)
+                sql += QStringLiteral(", Identif = :Identif");
+            if (m_set.checkZaokrouhleni)
+                sql += QStringLiteral(", Zaok = :Zaok");
+            if (m_set.checkTypCeny)
+                sql += QStringLiteral(", SDPH = :SDPH");
+            if (m_set.checkPrepocitat)
+                sql += QStringLiteral(", Prepocitat = :Prepocitat");
+        }
+        return sql + QStringLiteral(" WHERE ID = :IDZaznamu");
+    }
+
+    void bindConstants(const QDateTime &mark)
+    {
+        const QByteArray markText = Statement::dateTimeText(mark);
+        const QString empty = QStringLiteral("");
+        const PriceListSettings &set = m_set;
+
+        Statement &u = m_update;
+        const auto named = [&u](const char *name) { return u.parameter(QLatin1String(name)); };
+        for (int f : kTextOrder)
+            m_updateAt[size_t(f)] = u.parameter(priceFields()[size_t(f)].column);
+        m_updateAt[PfHodnota] = u.parameter(valueColumn());
+        m_updateNetAt = named("PrCenaBDPH");
+        m_updateGrossAt = named("PrCenaSDPH");
+        m_updateIdAt = named("IDZaznamu");
+        u.bindInteger(named("Chyba"), 1);
+        u.bindUtf8(named("Znacka"), markText);
+        if (typHodnotyInUpdate())
+            u.bindInteger(named("TypHodnoty"), prepocitatOnUpdate() ? set.prepocPodle : set.typHodnota);
+        if (settingsOnUpdate()) {
+            if (set.checkCenSkup)
+                u.bindText(named("CenSkupina"), cut(set.cenSkupina, 10));
+            if (set.checkIdentif)
+                u.bindText(named("Identif"), cut(set.identif, 255));
+            if (set.checkZaokrouhleni)
+                u.bindInteger(named("Zaok"), set.zaokrouhleni);
+            if (set.checkTypCeny)
+                u.bindInteger(named("SDPH"), set.typCeny == 1 ? 1 : 0);
+            if (set.checkPrepocitat)
+                u.bindInteger(named("Prepocitat"), set.prepocitat == 0 ? 1 : 0);
+        }
+
+        // Every column of the insert in itemColumns() order; the mapped ones are bound again per row.
+        Statement &q = m_insert;
+        int at = 1;
+        q.bindInteger(at++, set.idListu);                                             // Sklad
+        q.bindInteger(at++, set.idSkup);                                              // Skupina
+        for (int i = 0; i < 4; ++i)                                                   // Popis, Katalog, BarCode, Poznamka
+            q.bindText(at++, empty);
+        q.bindReal(at++, 0.0);                                                        // NakCena
+        q.bindReal(at++, 0.0);                                                        // PrCenaSDPH
+        q.bindReal(at++, 0.0);                                                        // PrCenaBDPH
+        q.bindInteger(at++, set.checkTypCeny && set.typCeny == 1 ? 1 : 0);            // SDPH
+        q.bindReal(at++, 0.0);                                                        // SazbaDPH
+        q.bindText(at++, empty);                                                      // TextMJ
+        q.bindInteger(at++, 0);                                                       // Nakladova
+        q.bindText(at++, empty);                                                      // PLU
+        q.bindText(at++, empty);                                                      // Zkratka
+        q.bindInteger(at++, set.checkZaokrouhleni ? set.zaokrouhleni : 0);            // Zaok
+        q.bindReal(at++, 0.0);                                                        // Marze
+        q.bindText(at++, set.checkCenSkup ? cut(set.cenSkupina, 10) : empty);         // CenSkupina
+        q.bindInteger(at++, set.checkPrepocitat && set.prepocitat == 0 ? 1 : 0);      // Prepocitat
+        q.bindInteger(at++, 1);                                                       // Chyba
+        q.bindText(at++, set.checkIdentif ? cut(set.identif, 255) : empty);           // Identif
+        q.bindUtf8(at++, markText);                                                   // Znacka
+        for (int n = 0; n < 3; ++n) {                                                 // PrCenaSDPHn, PrCenaBDPHn, SDPHn, CenHladn
+            q.bindReal(at++, 0.0);
+            q.bindReal(at++, 0.0);
+            q.bindInteger(at++, 0);
+            q.bindText(at++, empty);
+        }
+        q.bindInteger(at++, set.checkPrepocitat ? set.prepocPodle : (m_fields[PfHodnota].on ? set.typHodnota : 0));  // TypHodnoty
+        q.bindReal(at++, 0.0);                                                        // Rabat
+        q.bindText(at++, empty);                                                      // Dostupnost
+        q.bindText(at++, empty);                                                      // Obrazek
+        Q_ASSERT(at == 39);                                                           // RepID, per row
+    }
+
+    bool failed(const Statement &q)
+    {
+        m_p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + q.error(), Style::Red);
+        return false;
+    }
+
+    Session &m_s;
+    const Definition &m_d;
+    const PriceListSettings &m_set;
+    SourceReader &m_reader;
+    const Matcher &m_matcher;
+    const HeldRecords &m_held;
+    Protocol &m_p;
+    int m_refSourceColumn;
+    const std::array<FieldValue, PriceFieldCount> &m_fields;
+    RowValues m_values;
+    // Positions of the update's per-row parameters.
+    std::array<int, PriceFieldCount> m_updateAt{};
+    int m_updateNetAt = 0, m_updateGrossAt = 0, m_updateIdAt = 0;
+    Statement m_verify;
+    Statement m_snapshot;
+    Statement m_update;
+    Statement m_insert;
 };
 
 } // namespace
@@ -179,49 +489,6 @@ RunResult runPriceList(Session &s, const Definition &given, Protocol &p, const R
     std::array<FieldValue, PriceFieldCount> fields;
     for (int i = 0; i < PriceFieldCount; ++i)
         fields[size_t(i)] = FieldValue::make(set.fields[size_t(i)], source);
-    const bool valueRow = fields[PfHodnota].on;
-    const QString valueColumn = set.typHodnota == 1 ? QStringLiteral("Rabat") : QStringLiteral("Marze");
-    const bool settingsOnUpdate = !set.nastavNaNove;
-    // TypHodnoty goes once into an update: the recalculation setting's kind when it applies,
-    // otherwise the kind of the imported value (so an imported rabat is a rabat).
-    const bool prepocitatOnUpdate = set.checkPrepocitat && settingsOnUpdate;
-    const int typHodnotyNew = set.checkPrepocitat ? set.prepocPodle : (valueRow ? set.typHodnota : 0);
-    const int typHodnotyUpdate = prepocitatOnUpdate ? set.prepocPodle : set.typHodnota;
-    const bool typHodnotyInUpdate = valueRow || prepocitatOnUpdate;
-
-    // The update names only the ticked fields, in their fixed order; the values are bound.
-    QString updateSql = QStringLiteral("UPDATE Zasoby SET Chyba = :Chyba, Znacka = :Znacka");
-    const std::array<int, 10> textOrder = {PfPopis, PfKatalog, PfBarCode, PfPoznamka, PfSazbaDPH,
-                                           PfTextMJ, PfObrazek, PfPLU, PfZkratka, PfNakCena};
-    for (int f : textOrder)
-        if (fields[size_t(f)].on)
-            updateSql += QStringLiteral(", ") + priceFields()[size_t(f)].column + QStringLiteral(" = :") +
-                         priceFields()[size_t(f)].column;
-    if (valueRow)
-        updateSql += QStringLiteral(", ") + valueColumn + QStringLiteral(" = :") + valueColumn;
-    if (typHodnotyInUpdate)
-        updateSql += QStringLiteral(", TypHodnoty = :TypHodnoty");
-    if (fields[PfProdCena].on)
-        updateSql += QStringLiteral(", PrCenaBDPH = :PrCenaBDPH, PrCenaSDPH = :PrCenaSDPH");
-    if (settingsOnUpdate) {
-        if (set.checkCenSkup)
-            updateSql += QStringLiteral(", CenSkupina = :CenSkupina");
-        if (set.checkIdentif)
-            updateSql += QStringLiteral(", Identif = :Identif");
-        if (set.checkZaokrouhleni)
-            updateSql += QStringLiteral(", Zaok = :Zaok");
-        if (set.checkTypCeny)
-            updateSql += QStringLiteral(", SDPH = :SDPH");
-        if (set.checkPrepocitat)
-            updateSql += QStringLiteral(", Prepocitat = :Prepocitat");
-    }
-    updateSql += QStringLiteral(" WHERE ID = :IDZaznamu");
-
-    QStringList insertColumns = itemColumns();
-    const QString insertSql = QStringLiteral("INSERT INTO Zasoby (") + insertColumns.join(QStringLiteral(", ")) +
-                              QStringLiteral(") VALUES (:") + insertColumns.join(QStringLiteral(", :")) + QLatin1Char(')');
-    const QString columnList = QStringLiteral("ID, ") + itemColumns().join(QStringLiteral(", "));
-
     bool interrupted = false;
     bool failed = false;
     {
@@ -229,250 +496,28 @@ RunResult runPriceList(Session &s, const Definition &given, Protocol &p, const R
         s.progress.clearCancel();
         Database &db = s.company;
         db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + kSnapshot, {}, {}, false);
-        if (!db.exec(QStringLiteral("CREATE TEMP TABLE ") + kSnapshot + QStringLiteral(" AS SELECT ") + columnList +
-                         QStringLiteral(" FROM Zasoby WHERE 1 = 0"),
+        if (!db.exec(QStringLiteral("CREATE TEMP TABLE ") + kSnapshot + QStringLiteral(" AS SELECT ") +
+                         PriceRowWriter::columnList() + QStringLiteral(" FROM Zasoby WHERE 1 = 0"),
                      {}, {}, false) ||
             !db.exec(QStringLiteral("CREATE UNIQUE INDEX ") + kSnapshot + QStringLiteral("_ID ON ") + kSnapshot +
                          QStringLiteral(" (ID)"),
                      {}, {}, false))
             return fail(QStringLiteral("!CHYBA při ukládání do databáze: ") + db.lastError());
 
-        QSqlQuery verify = db.prepare(QStringLiteral("SELECT ") + (refColumn.isEmpty() ? QStringLiteral("Popis") : refColumn) +
-                                      QStringLiteral(", SazbaDPH FROM Zasoby WHERE ID = :ID"));
-        verify.setForwardOnly(true);
-        QSqlQuery snapshot = db.prepare(QStringLiteral("INSERT INTO ") + kSnapshot + QStringLiteral(" (") + columnList +
-                                        QStringLiteral(") SELECT ") + columnList +
-                                        QStringLiteral(" FROM Zasoby WHERE ID = :ID AND NOT EXISTS (SELECT 1 FROM ") +
-                                        kSnapshot + QStringLiteral(" WHERE ID = :Puvodni)"));
-        QSqlQuery update = db.prepare(updateSql);
-        QSqlQuery insert = db.prepare(insertSql);
-
         HeldRecords held(s, QStringLiteral("Zasoby"));
-        held.refresh();
-        Batches batches(db);
-        batches.begin();
+        std::optional<PriceRowWriter> writer;
+        writer.emplace(s, d, reader, matcher, held, p, refColumn, refSourceColumn, fields, r.mark);
+        if (const QString error = writer->error(); !error.isEmpty()) {
+            writer.reset();
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + kSnapshot, {}, {}, false);
+            return fail(QStringLiteral("!CHYBA při ukládání do databáze: ") + error);
+        }
+        const RowsEnd end = writeRows(s, source, pending, *writer, held, kStopImportQuestion, p, r, o);
+        // Its statements end before the snapshot table is dropped or the rows are put back.
+        writer.reset();
+        failed = end == RowsEnd::Failed;
+        interrupted = end == RowsEnd::Interrupted;
         const int batchSize = qMax(1, o.batchSize);
-        const int checkEvery = qMax(1, o.checkEvery);
-        if (o.progress)
-            o.progress(0, source.rows);
-
-        qint64 row = 0;
-        RowValues v;
-        for (;;) {
-            if (!pending && !reader.next()) {
-                if (!reader.errorText().isEmpty()) {
-                    p.add(readErrorLine({}, reader.errorText()), Style::Red);
-                    failed = true;
-                }
-                break;
-            }
-            pending = false;
-            ++row;
-            ++r.sourceRows;
-
-            // 1. Matching by the reference column, letter case ignored.
-            qint64 matched = 0;
-            double storedRate = 0;
-            if (set.porovnavat) {
-                if (refSourceColumn < 0) {
-                    p.add(readErrorLine({}, QStringLiteral("sloupec \"") + d.refDbField +
-                                                QStringLiteral("\" ve zdrojové tabulce není")),
-                          Style::Red);
-                    failed = true;
-                    break;
-                }
-                const QString ref = reader.text(refSourceColumn);
-                if (ref.isEmpty()) {
-                    p.add(QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(row) +
-                          QStringLiteral(" - prázdná referenční položka (") + d.refDbField + QLatin1Char(')'));
-                } else {
-                    for (qint64 id : matcher.candidates(ref)) {
-                        verify.bindValue(QStringLiteral(":ID"), id);
-                        if (verify.exec() && verify.next() && sameReference(verify.value(0).toString(), ref)) {
-                            matched = id;
-                            storedRate = verify.value(1).toDouble();
-                        }
-                        verify.finish();
-                        if (matched)
-                            break;
-                    }
-                }
-                if (!matched && !set.novaPolozka) {
-                    ++r.skipped;
-                    goto nextRow;
-                }
-            }
-            if (matched && held.held(matched)) {
-                p.add(QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(row) +
-                      QStringLiteral(" - položka je právě otevřená na jiné stanici, řádek nebyl naimportován"));
-                ++r.skipped;
-                goto nextRow;
-            }
-
-            // 2. The mapped values, texts cut to their columns.
-            {
-                QString error;
-                QString failedField;
-                v.rate = matched ? storedRate : 0;
-                for (int f = 0; f < PriceFieldCount && failedField.isEmpty(); ++f) {
-                    const FieldValue &fv = fields[size_t(f)];
-                    if (!fv.on)
-                        continue;
-                    const TargetField &tf = priceFields()[size_t(f)];
-                    if (tf.numeric) {
-                        double n = 0;
-                        if (!fv.number(reader, &n, &error))
-                            failedField = f == PfHodnota ? QStringLiteral("\"Marze\" nebo \"Rabat\"")
-                                                         : QLatin1Char('"') + tf.column + QLatin1Char('"');
-                        v.numbers[size_t(f)] = n;
-                        if (f == PfSazbaDPH)
-                            v.rate = n;
-                    } else {
-                        QString t;
-                        if (!fv.text(reader, &t, &error))
-                            failedField = QLatin1Char('"') + tf.column + QLatin1Char('"');
-                        v.texts[size_t(f)] = cut(t, tf.width);
-                    }
-                }
-                if (!failedField.isEmpty()) {
-                    p.add(readErrorLine(failedField, error), Style::Red);
-                    failed = true;
-                    break;
-                }
-                if (fields[PfProdCena].on) {
-                    const double price = v.numbers[PfProdCena];
-                    if (set.prodCenaTypCeny == 1) {
-                        v.gross = price;
-                        v.net = double(pricing::PrepocetDPH(true, pricing::DphBezDane, v.rate, price));
-                    } else {
-                        v.net = price;
-                        v.gross = double(pricing::PrepocetDPH(false, pricing::DphSDani, v.rate, price));
-                    }
-                }
-            }
-
-            // 3. The statement.
-            {
-                QSqlQuery *q = nullptr;
-                if (matched) {
-                    snapshot.bindValue(QStringLiteral(":ID"), matched);
-                    snapshot.bindValue(QStringLiteral(":Puvodni"), matched);
-                    if (!db.execPrepared(snapshot)) {
-                        p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + snapshot.lastError().text(), Style::Red);
-                        failed = true;
-                        break;
-                    }
-                    q = &update;
-                    q->bindValue(QStringLiteral(":Chyba"), 1);
-                    q->bindValue(QStringLiteral(":Znacka"), r.mark);
-                    for (int f : textOrder)
-                        if (fields[size_t(f)].on) {
-                            const TargetField &tf = priceFields()[size_t(f)];
-                            q->bindValue(QLatin1Char(':') + tf.column,
-                                         tf.numeric ? QVariant(v.numbers[size_t(f)]) : QVariant(v.texts[size_t(f)]));
-                        }
-                    if (valueRow)
-                        q->bindValue(QLatin1Char(':') + valueColumn, v.numbers[PfHodnota]);
-                    if (typHodnotyInUpdate)
-                        q->bindValue(QStringLiteral(":TypHodnoty"), typHodnotyUpdate);
-                    if (fields[PfProdCena].on) {
-                        q->bindValue(QStringLiteral(":PrCenaBDPH"), v.net);
-                        q->bindValue(QStringLiteral(":PrCenaSDPH"), v.gross);
-                    }
-                    if (settingsOnUpdate) {
-                        if (set.checkCenSkup)
-                            q->bindValue(QStringLiteral(":CenSkupina"), cut(set.cenSkupina, 10));
-                        if (set.checkIdentif)
-                            q->bindValue(QStringLiteral(":Identif"), cut(set.identif, 255));
-                        if (set.checkZaokrouhleni)
-                            q->bindValue(QStringLiteral(":Zaok"), set.zaokrouhleni);
-                        if (set.checkTypCeny)
-                            q->bindValue(QStringLiteral(":SDPH"), set.typCeny == 1 ? 1 : 0);
-                        if (set.checkPrepocitat)
-                            q->bindValue(QStringLiteral(":Prepocitat"), set.prepocitat == 0 ? 1 : 0);
-                    }
-                    q->bindValue(QStringLiteral(":IDZaznamu"), matched);
-                } else {
-                    q = &insert;
-                    const QString empty = QStringLiteral("");
-                    auto text = [&](int f) { return fields[size_t(f)].on ? v.texts[size_t(f)] : empty; };
-                    auto number = [&](int f) { return fields[size_t(f)].on ? v.numbers[size_t(f)] : 0.0; };
-                    q->bindValue(QStringLiteral(":Sklad"), set.idListu);
-                    q->bindValue(QStringLiteral(":Skupina"), set.idSkup);
-                    q->bindValue(QStringLiteral(":Popis"), text(PfPopis));
-                    q->bindValue(QStringLiteral(":Katalog"), text(PfKatalog));
-                    q->bindValue(QStringLiteral(":BarCode"), text(PfBarCode));
-                    q->bindValue(QStringLiteral(":Poznamka"), text(PfPoznamka));
-                    q->bindValue(QStringLiteral(":NakCena"), number(PfNakCena));
-                    q->bindValue(QStringLiteral(":PrCenaSDPH"), fields[PfProdCena].on ? v.gross : 0.0);
-                    q->bindValue(QStringLiteral(":PrCenaBDPH"), fields[PfProdCena].on ? v.net : 0.0);
-                    q->bindValue(QStringLiteral(":SDPH"), set.checkTypCeny && set.typCeny == 1 ? 1 : 0);
-                    q->bindValue(QStringLiteral(":SazbaDPH"), number(PfSazbaDPH));
-                    q->bindValue(QStringLiteral(":TextMJ"), text(PfTextMJ));
-                    q->bindValue(QStringLiteral(":Nakladova"), 0);
-                    q->bindValue(QStringLiteral(":PLU"), text(PfPLU));
-                    q->bindValue(QStringLiteral(":Zkratka"), text(PfZkratka));
-                    q->bindValue(QStringLiteral(":Zaok"), set.checkZaokrouhleni ? set.zaokrouhleni : 0);
-                    q->bindValue(QStringLiteral(":Marze"), valueRow && set.typHodnota == 0 ? v.numbers[PfHodnota] : 0.0);
-                    q->bindValue(QStringLiteral(":Rabat"), valueRow && set.typHodnota == 1 ? v.numbers[PfHodnota] : 0.0);
-                    q->bindValue(QStringLiteral(":CenSkupina"), set.checkCenSkup ? cut(set.cenSkupina, 10) : empty);
-                    q->bindValue(QStringLiteral(":Prepocitat"), set.checkPrepocitat && set.prepocitat == 0 ? 1 : 0);
-                    q->bindValue(QStringLiteral(":Chyba"), 1);
-                    q->bindValue(QStringLiteral(":Identif"), set.checkIdentif ? cut(set.identif, 255) : empty);
-                    q->bindValue(QStringLiteral(":Znacka"), r.mark);
-                    for (const char *n : {"1", "2", "3"}) {
-                        q->bindValue(QStringLiteral(":PrCenaSDPH") + QLatin1String(n), 0.0);
-                        q->bindValue(QStringLiteral(":PrCenaBDPH") + QLatin1String(n), 0.0);
-                        q->bindValue(QStringLiteral(":SDPH") + QLatin1String(n), 0);
-                        q->bindValue(QStringLiteral(":CenHlad") + QLatin1String(n), empty);
-                    }
-                    q->bindValue(QStringLiteral(":TypHodnoty"), typHodnotyNew);
-                    q->bindValue(QStringLiteral(":Dostupnost"), empty);
-                    q->bindValue(QStringLiteral(":Obrazek"), text(PfObrazek));
-                    q->bindValue(QStringLiteral(":RepID"), Database::newGuid());
-                }
-                if (!db.execPrepared(*q)) {
-                    p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + q->lastError().text(), Style::Red);
-                    failed = true;
-                    break;
-                }
-                if (matched)
-                    ++r.updated;
-                else
-                    ++r.added;
-            }
-
-        nextRow:
-            if (row % batchSize == 0) {
-                if (!batches.row(1)) {
-                    p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + db.lastError(), Style::Red);
-                    failed = true;
-                    break;
-                }
-                held.refresh();
-            }
-            if (row % checkEvery == 0) {
-                if (o.progress)
-                    o.progress(row, source.rows);
-                if (s.progress.cancelRequested()) {
-                    // Nothing stays locked while the question waits.
-                    batches.commit();
-                    if (s.prompter.question(kStopImportQuestion)) {
-                        interrupted = true;
-                        break;
-                    }
-                    s.progress.clearCancel();
-                    batches.begin();
-                }
-            }
-        }
-        // Rows written before a failure stay as written, flagged until recalculated.
-        if (!batches.commit() && !failed && !interrupted) {
-            p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + db.lastError(), Style::Red);
-            failed = true;
-        }
-        if (o.progress)
-            o.progress(row, source.rows);
 
         if (interrupted) {
             p.add(QStringLiteral("• stisknuto \"Přerušit\" - probíhá oprava integrity (odstranění nepřepočtených záznamů)..."));

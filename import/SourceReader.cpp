@@ -9,7 +9,9 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace import {
 
@@ -85,8 +87,60 @@ QList<SourceKind> allKinds()
     return {SourceKind::Xls, SourceKind::Dbf, SourceKind::Text, SourceKind::Access, SourceKind::Xlsx, SourceKind::Ods};
 }
 
+namespace {
+
+// The common case of a supplier's file, plain ASCII "[+-]digits" with an optional ',' or '.' and
+// decimals between ASCII blanks: read without the expressions below, with the same result. Anything
+// else (groups of thousands, other spaces, other digits) is left to the full rule.
+std::optional<double> plainAsciiNumber(const QString &text)
+{
+    const QChar *b = text.constData();
+    const QChar *e = b + text.size();
+    const auto blank = [](QChar c) { return c == u' ' || (c.unicode() >= 9 && c.unicode() <= 13); };
+    while (b < e && blank(*b))
+        ++b;
+    while (e > b && blank(e[-1]))
+        --e;
+    if (e - b > 64)
+        return std::nullopt;
+    char buffer[72];
+    int n = 0;
+    const QChar *p = b;
+    const bool negative = p < e && *p == u'-';
+    if (p < e && (*p == u'-' || *p == u'+'))
+        ++p;
+    const auto digits = [&] {
+        const QChar *start = p;
+        while (p < e && p->unicode() >= '0' && p->unicode() <= '9')
+            buffer[n++] = char(p++->unicode());
+        return p > start;
+    };
+    if (!digits())
+        return std::nullopt;
+    if (p < e && (*p == u',' || *p == u'.')) {
+        ++p;
+        buffer[n++] = '.';
+        if (!digits())
+            return std::nullopt;
+    }
+    if (p != e)
+        return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(buffer, buffer + n, v);
+    if (ec != std::errc() || end != buffer + n || !std::isfinite(v))
+        return std::nullopt;
+    return negative ? -v : v;
+}
+
+} // namespace
+
 bool readNumber(const QString &text, double *value, QString *error)
 {
+    if (const std::optional<double> v = plainAsciiNumber(text)) {
+        if (value)
+            *value = *v;
+        return true;
+    }
     // Non-breaking and narrow non-breaking spaces are what spreadsheets put between groups.
     QString t = text;
     t.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));

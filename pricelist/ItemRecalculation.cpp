@@ -4,13 +4,13 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/Statement.h"
 #include "pricelist/PriceListData.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <limits>
+#include <vector>
 
 namespace pricelist {
 
@@ -37,29 +37,30 @@ struct StoredItem
     pricing::ItemPricing item;
 };
 
-StoredItem readItem(const QSqlQuery &q)
+// Reads the current row of a statement on kSelect's columns.
+StoredItem readItem(const Statement &q)
 {
     StoredItem s;
-    s.id = q.value(0).toLongLong();
-    s.popis = q.value(1).toString();
+    s.id = q.integer(0);
+    s.popis = q.text(1);
     pricing::ItemPricing &i = s.item;
-    i.NakCena = q.value(2).toDouble();
-    i.PrCenaBDPH = q.value(3).toDouble();
-    i.PrCenaSDPH = q.value(4).toDouble();
-    i.SDPH = q.value(5).toBool();
-    i.SazbaDPH = q.value(6).toDouble();
-    i.Zaok = q.value(7).toInt();
-    i.Prepocitat = q.value(8).toBool();
-    i.TypHodnoty = q.value(9).toInt();
-    i.Marze = q.value(10).toDouble();
-    i.Rabat = q.value(11).toDouble();
-    i.CenSkupina = q.value(12).toString();
+    i.NakCena = q.real(2);
+    i.PrCenaBDPH = q.real(3);
+    i.PrCenaSDPH = q.real(4);
+    i.SDPH = q.integer(5) != 0;
+    i.SazbaDPH = q.real(6);
+    i.Zaok = int(q.integer(7));
+    i.Prepocitat = q.integer(8) != 0;
+    i.TypHodnoty = int(q.integer(9));
+    i.Marze = q.real(10);
+    i.Rabat = q.real(11);
+    i.CenSkupina = q.text(12);
     for (int n = 0; n < 3; ++n) {
         pricing::LevelSlot &slot = i.levelSlots[n];
-        slot.CenHlad = q.value(13 + 4 * n).toString();
-        slot.PrCenaBDPH = q.value(14 + 4 * n).toDouble();
-        slot.PrCenaSDPH = q.value(15 + 4 * n).toDouble();
-        slot.SDPH = q.value(16 + 4 * n).toBool();
+        slot.CenHlad = q.text(13 + 4 * n);
+        slot.PrCenaBDPH = q.real(14 + 4 * n);
+        slot.PrCenaSDPH = q.real(15 + 4 * n);
+        slot.SDPH = q.integer(16 + 4 * n) != 0;
     }
     return s;
 }
@@ -67,40 +68,31 @@ StoredItem readItem(const QSqlQuery &q)
 // An emptied code is stored as an empty text, not as NULL.
 QString text(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
 
-// Binds in the order of kUpdate's placeholders.
-void bindItem(QSqlQuery &u, const StoredItem &s)
+// Binds in the order of kUpdate's placeholders (1-based, as the engine numbers them).
+void bindItem(Statement &u, const StoredItem &s)
 {
-    static const QString names[] = {
-        QStringLiteral(":NakCena"), QStringLiteral(":PrCenaSDPH"), QStringLiteral(":PrCenaBDPH"), QStringLiteral(":SDPH"),
-        QStringLiteral(":SazbaDPH"), QStringLiteral(":Nakladova"), QStringLiteral(":Zaok"), QStringLiteral(":Marze"),
-        QStringLiteral(":Rabat"), QStringLiteral(":CenSkupina"), QStringLiteral(":Prepocitat"), QStringLiteral(":Chyba"),
-        QStringLiteral(":PrCenaSDPH1"), QStringLiteral(":PrCenaBDPH1"), QStringLiteral(":SDPH1"), QStringLiteral(":CenHlad1"),
-        QStringLiteral(":PrCenaSDPH2"), QStringLiteral(":PrCenaBDPH2"), QStringLiteral(":SDPH2"), QStringLiteral(":CenHlad2"),
-        QStringLiteral(":PrCenaSDPH3"), QStringLiteral(":PrCenaBDPH3"), QStringLiteral(":SDPH3"), QStringLiteral(":CenHlad3"),
-        QStringLiteral(":TypHodnoty"), QStringLiteral(":ID")};
     const pricing::ItemPricing &i = s.item;
-    int pos = 0;
-    const auto bind = [&](const QVariant &v) { u.bindValue(names[pos++], v); };
-    bind(i.NakCena);
-    bind(i.PrCenaSDPH);
-    bind(i.PrCenaBDPH);
-    bind(int(i.SDPH));
-    bind(i.SazbaDPH);
-    bind(0);  // Nakladova
-    bind(i.Zaok);
-    bind(i.Marze);
-    bind(i.Rabat);
-    bind(text(i.CenSkupina));
-    bind(int(i.Prepocitat));
-    bind(int(i.Chyba));
+    int pos = 1;
+    u.bindReal(pos++, i.NakCena);
+    u.bindReal(pos++, i.PrCenaSDPH);
+    u.bindReal(pos++, i.PrCenaBDPH);
+    u.bindInteger(pos++, int(i.SDPH));
+    u.bindReal(pos++, i.SazbaDPH);
+    u.bindInteger(pos++, 0);  // Nakladova
+    u.bindInteger(pos++, i.Zaok);
+    u.bindReal(pos++, i.Marze);
+    u.bindReal(pos++, i.Rabat);
+    u.bindText(pos++, text(i.CenSkupina));
+    u.bindInteger(pos++, int(i.Prepocitat));
+    u.bindInteger(pos++, int(i.Chyba));
     for (const pricing::LevelSlot &slot : i.levelSlots) {
-        bind(slot.PrCenaSDPH);
-        bind(slot.PrCenaBDPH);
-        bind(int(slot.SDPH));
-        bind(text(slot.CenHlad));
+        u.bindReal(pos++, slot.PrCenaSDPH);
+        u.bindReal(pos++, slot.PrCenaBDPH);
+        u.bindInteger(pos++, int(slot.SDPH));
+        u.bindText(pos++, text(slot.CenHlad));
     }
-    bind(i.TypHodnoty);
-    bind(s.id);
+    u.bindInteger(pos++, i.TypHodnoty);
+    u.bindInteger(pos++, s.id);
 }
 
 QString itemLine(const StoredItem &s, const QString &problem)
@@ -124,79 +116,84 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
         if (!groups.contains(g.Zkratka.toCaseFolded()))
             groups.insert(g.Zkratka.toCaseFolded(), &g);
 
+    // The conditions, each bound by its parameter's name.
     QStringList where;
-    QVariantMap params;
+    std::vector<std::function<void(Statement &)>> binds;
     if (scope.group) {
         where << QStringLiteral("Skupina = :Skupina");
-        params.insert(QStringLiteral(":Skupina"), *scope.group);
+        binds.push_back([v = *scope.group](Statement &q) { q.bindInteger(q.parameter(QStringLiteral("Skupina")), v); });
     }
     if (scope.sheet) {
         where << QStringLiteral("Sklad = :Sklad");
-        params.insert(QStringLiteral(":Sklad"), *scope.sheet);
+        binds.push_back([v = *scope.sheet](Statement &q) { q.bindInteger(q.parameter(QStringLiteral("Sklad")), v); });
     }
     if (scope.priceGroup) {
         where << QStringLiteral("CZFOLD(CenSkupina) = CZFOLD(:CenSkupina)");
-        params.insert(QStringLiteral(":CenSkupina"), *scope.priceGroup);
+        binds.push_back([v = *scope.priceGroup](Statement &q) { q.bindText(q.parameter(QStringLiteral("CenSkupina")), v); });
     }
     if (scope.rate) {
         where << QStringLiteral("SazbaDPH = :SazbaDPH");
-        params.insert(QStringLiteral(":SazbaDPH"), *scope.rate);
+        binds.push_back([v = *scope.rate](Statement &q) { q.bindReal(q.parameter(QStringLiteral("SazbaDPH")), v); });
     }
     if (scope.mark) {
         where << QStringLiteral("Chyba = 1 AND Znacka = :Znacka");
-        params.insert(QStringLiteral(":Znacka"), *scope.mark);
+        binds.push_back([v = *scope.mark](Statement &q) { q.bindDateTime(q.parameter(QStringLiteral("Znacka")), v); });
     }
     // Listed items one by one; otherwise the next batch after the last ID seen, so that rows
     // written meanwhile are never read twice and a statement is never open across writes.
     const bool byIds = !scope.ids.isEmpty();
     where << (byIds ? QStringLiteral("ID = :ID") : QStringLiteral("ID > :After"));
-    QSqlQuery select = db.prepare(kSelect + where.join(QStringLiteral(" AND "))
-                                  + (byIds ? QString() : QStringLiteral(" ORDER BY ID LIMIT :Limit")));
-    select.setForwardOnly(true);
-    QSqlQuery update = db.prepare(kUpdate);
+    Statement select(db, kSelect + where.join(QStringLiteral(" AND "))
+                             + (byIds ? QString() : QStringLiteral(" ORDER BY ID LIMIT :Limit")));
+    Statement update(db, kUpdate);
+    if (!select.ok() || !update.ok()) {
+        result.ok = false;
+        result.lines << (select.ok() ? update.error() : select.error());
+        return result;
+    }
+    for (const auto &bind : binds)
+        bind(select);
+    const int idParameter = select.parameter(QStringLiteral("ID"));
+    const int afterParameter = select.parameter(QStringLiteral("After"));
+    const int limitParameter = select.parameter(QStringLiteral("Limit"));
 
     qint64 after = std::numeric_limits<qint64>::min();
     qsizetype nextId = 0;
-    QList<StoredItem> batch;
-    batch.reserve(batchSize);
+    std::vector<StoredItem> batch;
+    batch.reserve(size_t(batchSize));
     for (;;) {
         // Inside a caller's transaction no transaction of our own starts; the caller commits.
         Transaction t(db);
         batch.clear();
         const auto fetch = [&] {
-            for (auto it = params.cbegin(); it != params.cend(); ++it)
-                select.bindValue(it.key(), it.value());
-            if (!select.exec())
-                return false;
             while (select.next())
-                batch.append(readItem(select));
-            select.finish();
-            return true;
+                batch.push_back(readItem(select));
+            return select.ok();
         };
         bool read = true;
         if (byIds) {
-            for (; read && nextId < scope.ids.size() && batch.size() < batchSize; ++nextId) {
-                select.bindValue(QStringLiteral(":ID"), scope.ids[nextId]);
+            for (; read && nextId < scope.ids.size() && qsizetype(batch.size()) < batchSize; ++nextId) {
+                select.bindInteger(idParameter, scope.ids[nextId]);
                 read = fetch();
             }
         } else {
-            select.bindValue(QStringLiteral(":After"), after);
-            select.bindValue(QStringLiteral(":Limit"), batchSize);
+            select.bindInteger(afterParameter, after);
+            select.bindInteger(limitParameter, batchSize);
             read = fetch();
         }
         if (!read) {
             result.ok = false;
-            result.lines << select.lastError().text();
+            result.lines << select.error();
             return result;
         }
-        if (batch.isEmpty() && (!byIds || nextId >= scope.ids.size()))
+        if (batch.empty() && (!byIds || nextId >= scope.ids.size()))
             return result;
 
         for (StoredItem &s : batch) {
             const auto g = groups.constFind(s.item.CenSkupina.toCaseFolded());
             pricing::PrepocetPolozky(s.item, s.item.CenSkupina.isEmpty() || g == groups.cend() ? nullptr : *g);
             bindItem(update, s);
-            if (!db.execPrepared(update)) {
+            if (!update.exec()) {
                 result.ok = false;
                 result.lines << itemLine(s, Database::writeErrorText(QStringLiteral("Zasoby")));
                 return result;
@@ -207,9 +204,9 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
             result.lines << Database::writeErrorText(QStringLiteral("Zasoby"));
             return result;
         }
-        result.written += batch.size();
-        if (!batch.isEmpty())
-            after = batch.last().id;
+        result.written += qint64(batch.size());
+        if (!batch.empty())
+            after = batch.back().id;
         if (options.progress)
             options.progress(result.written);
         if (m_s.progress.cancelRequested() && (!options.confirmStop || options.confirmStop())) {

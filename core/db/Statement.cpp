@@ -76,6 +76,28 @@ void Statement::bindText(int parameter, const QString &value)
         fail();
 }
 
+void Statement::bindReal(int parameter, double value)
+{
+    if (m_ok && parameter > 0 && sqlite3_bind_double(m_statement, parameter, value) != SQLITE_OK)
+        fail();
+}
+
+QByteArray Statement::dateTimeText(const QDateTime &value) { return value.toString(Qt::ISODateWithMs).toUtf8(); }
+
+void Statement::bindDateTime(int parameter, const QDateTime &value) { bindUtf8(parameter, dateTimeText(value)); }
+
+void Statement::bindUtf8(int parameter, const QByteArray &value)
+{
+    if (!m_ok || parameter <= 0)
+        return;
+    if (value.isNull()) {
+        bindNull(parameter);
+        return;
+    }
+    if (sqlite3_bind_text(m_statement, parameter, value.constData(), int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail();
+}
+
 void Statement::bindColumn(int parameter, const Statement &row, int column)
 {
     if (m_ok && parameter > 0
@@ -140,6 +162,23 @@ bool Statement::holdsInteger(int column, qint64 value) const
 }
 
 qint64 Statement::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+double Statement::real(int column) const { return sqlite3_column_double(m_statement, column); }
+
+bool Statement::holdsReal(int column, double value) const
+{
+    const int type = sqlite3_column_type(m_statement, column);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+        return false;
+    const double stored = sqlite3_column_double(m_statement, column);
+    return std::memcmp(&stored, &value, sizeof value) == 0;
+}
+
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return data ? QByteArrayView(data, sqlite3_column_bytes(m_statement, column)) : QByteArrayView();
+}
 
 QString Statement::text(int column) const
 {

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QByteArrayView>
+#include <QDateTime>
 #include <QStringList>
 
 class Database;
@@ -30,6 +32,13 @@ public:
     void bindNull(int parameter);
     void bindInteger(int parameter, qint64 value);
     void bindText(int parameter, const QString &value);
+    void bindReal(int parameter, double value);
+    // Stored as the rest of the program stores a date and time (the Qt driver's form, ISO 8601
+    // with milliseconds), so that a condition bound through QSqlQuery finds it.
+    void bindDateTime(int parameter, const QDateTime &value);
+    static QByteArray dateTimeText(const QDateTime &value);
+    // Text already in UTF-8 (a value bound many times is converted once).
+    void bindUtf8(int parameter, const QByteArray &value);
     // The value of a column of the current row of another statement, exactly as stored.
     void bindColumn(int parameter, const Statement &row, int column);
 
@@ -49,7 +58,13 @@ public:
     // The column holds exactly this integer (not NULL, not text or real).
     bool holdsInteger(int column, qint64 value) const;
     qint64 integer(int column) const;
+    // A number column as a double (NULL reads 0).
+    double real(int column) const;
+    // The column holds exactly this real number (the same bits), stored as a number.
+    bool holdsReal(int column, double value) const;
     QString text(int column) const;
+    // The column's text as stored (UTF-8), without a conversion; valid until the next step.
+    QByteArrayView utf8(int column) const;
     // Both values stored alike: the same type and the same content.
     bool sameValue(int column, const Statement &other, int otherColumn) const;
 

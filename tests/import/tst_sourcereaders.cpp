@@ -191,6 +191,13 @@ void TestSourceReaders::numberRule_data()
     QTest::newRow("text") << "abc" << false << 0.0;
     QTest::newRow("empty") << "" << false << 0.0;
     QTest::newRow("lone comma") << "," << false << 0.0;
+    QTest::newRow("trailing comma") << "12," << false << 0.0;
+    QTest::newRow("leading point") << ".5" << false << 0.0;
+    QTest::newRow("two signs") << "+-5" << false << 0.0;
+    QTest::newRow("negative decimal") << "-0,125" << true << -0.125;
+    QTest::newRow("tab and line end around") << "\t12.5\r" << true << 12.5;
+    QTest::newRow("long decimals") << "0,10000000000000000555" << true << 0.1;
+    QTest::newRow("other digits") << QStringLiteral("\u0661\u0662") << false << 0.0;
 }
 
 void TestSourceReaders::numberRule()

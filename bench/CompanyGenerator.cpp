@@ -2,9 +2,13 @@
 
 #include "core/db/Database.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QVariantMap>
+
+#include <cstdio>
 
 namespace {
 
@@ -145,4 +149,33 @@ bool fillCompany(Database &db, const CompanyShape &shape)
             return false;
     }
     return t.commit();
+}
+
+CompanyShape shapeFromArguments(const QStringList &args)
+{
+    CompanyShape shape;
+    if (args.size() > 1)
+        shape.items = args[1].toLongLong();
+    if (args.size() > 2)
+        shape.groups = args[2].toInt();
+    return shape;
+}
+
+GeneratedCompany::GeneratedCompany(const CompanyShape &shape) : m_session(m_prompter, m_progress)
+{
+    m_session.lockFolder = m_dir.path() + QStringLiteral("/LOCK/");
+    QDir().mkpath(m_session.lockFolder);
+    const QString path = copyEmptyCompany(m_dir.path(), QStringLiteral("BENCH"));
+    if (path.isEmpty() || !m_session.company.open(path)) {
+        std::fprintf(stderr, "cannot open a copy of the empty company template\n");
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (!fillCompany(m_session.company, shape)) {
+        std::fprintf(stderr, "generating failed: %s\n", qPrintable(m_session.company.lastError()));
+        return;
+    }
+    std::printf("generated %lld items in %d groups: %.2f s\n", shape.items, shape.groups, timer.elapsed() / 1000.0);
+    m_ok = true;
 }

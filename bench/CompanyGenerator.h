@@ -1,5 +1,11 @@
 #pragma once
+#include "core/Progress.h"
+#include "core/Prompter.h"
+#include "core/Session.h"
+
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 class Database;
 
@@ -17,3 +23,25 @@ struct CompanyShape
 QString copyEmptyCompany(const QString &folder, const QString &name);
 // Fills the open company database; false when a statement failed.
 bool fillCompany(Database &db, const CompanyShape &shape);
+
+// "bench_x [items] [groups]": the shape the command line asks for, else the default one.
+CompanyShape shapeFromArguments(const QStringList &args);
+// A company generated to the shape in a temporary folder, open in a session of its own without
+// windows (a copy of the empty company template, the lock folder beside it). Prints the time of
+// the generating; ok() is false (said on standard error) when it failed.
+class GeneratedCompany
+{
+public:
+    explicit GeneratedCompany(const CompanyShape &shape);
+    bool ok() const { return m_ok; }
+    Session &session() { return m_session; }
+    Progress &progress() { return m_progress; }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    ConsolePrompter m_prompter;
+    SilentProgress m_progress;
+    Session m_session;
+    bool m_ok = false;
+};

@@ -7,49 +7,25 @@
 #include "CompanyGenerator.h"
 #include "raw/RawSqlite.h"
 
-#include "core/Progress.h"
-#include "core/Prompter.h"
-#include "core/Session.h"
 #include "output/PriceListTables.h"
 #include "output/WorkbookExport.h"
 #include "pricelist/PriceListPrint.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    CompanyShape shape;
-    if (args.size() > 1)
-        shape.items = args[1].toLongLong();
-    if (args.size() > 2)
-        shape.groups = args[2].toInt();
-
-    QTemporaryDir dir;
-    ConsolePrompter prompter;
-    SilentProgress progress;
-    Session s(prompter, progress);
-    s.lockFolder = dir.path() + QStringLiteral("/LOCK/");
-    QDir().mkpath(s.lockFolder);
-    const QString path = copyEmptyCompany(dir.path(), QStringLiteral("BENCH"));
-    if (path.isEmpty() || !s.company.open(path)) {
-        std::fprintf(stderr, "cannot open a copy of the empty company template\n");
+    const CompanyShape shape = shapeFromArguments(app.arguments());
+    GeneratedCompany company(shape);
+    if (!company.ok())
         return 1;
-    }
+    Session &s = company.session();
     QElapsedTimer timer;
-    timer.start();
-    if (!fillCompany(s.company, shape)) {
-        std::fprintf(stderr, "generating failed: %s\n", qPrintable(s.company.lastError()));
-        return 1;
-    }
-    std::printf("generated %lld items in %d groups: %.2f s\n", shape.items, shape.groups, timer.elapsed() / 1000.0);
 
     const QString templates = QStringLiteral(KVINDAL_PROGRAM_DIR "/RES/FRMRES/");
     struct Run { const char *label; const char *templ; bool dealer; };
@@ -73,7 +49,7 @@ int main(int argc, char **argv)
         const double before = raw::rssMiB();
         timer.restart();
         double cpu = raw::cpuSeconds();
-        const output::DotNetDataSet data = output::priceListDataSet(s, request, progress);
+        const output::DotNetDataSet data = output::priceListDataSet(s, request, company.progress());
         const double buildSeconds = timer.nsecsElapsed() / 1e9;
         const double buildCpu = raw::cpuSeconds() - cpu;
         const double afterBuild = raw::rssMiB();
@@ -82,12 +58,12 @@ int main(int argc, char **argv)
             if (t.name == QLatin1String("mtTiskZasoby"))
                 items = t.rows.size();
 
-        const QString out = dir.filePath(QStringLiteral("cenik.xlsx"));
+        const QString out = company.filePath(QStringLiteral("cenik.xlsx"));
         timer.restart();
         cpu = raw::cpuSeconds();
         QString error;
         const bool ok = output::exportWorkbook(templates + QLatin1String(run.templ) + QStringLiteral(".xlsx"), data, out,
-                                               progress, &error);
+                                               company.progress(), &error);
         const double seconds = timer.nsecsElapsed() / 1e9;
         cpu = raw::cpuSeconds() - cpu;
         if (!ok) {

@@ -6,16 +6,11 @@
 #include "CompanyGenerator.h"
 #include "raw/RawSqlite.h"
 
-#include "core/Progress.h"
-#include "core/Prompter.h"
-#include "core/Session.h"
 #include "pricelist/Repricing.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -23,31 +18,12 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    CompanyShape shape;
-    if (args.size() > 1)
-        shape.items = args[1].toLongLong();
-    if (args.size() > 2)
-        shape.groups = args[2].toInt();
-
-    QTemporaryDir dir;
-    ConsolePrompter prompter;
-    SilentProgress progress;
-    Session s(prompter, progress);
-    s.lockFolder = dir.path() + QStringLiteral("/LOCK/");
-    QDir().mkpath(s.lockFolder);
-    const QString path = copyEmptyCompany(dir.path(), QStringLiteral("BENCH"));
-    if (path.isEmpty() || !s.company.open(path)) {
-        std::fprintf(stderr, "cannot open a copy of the empty company template\n");
+    const CompanyShape shape = shapeFromArguments(app.arguments());
+    GeneratedCompany company(shape);
+    if (!company.ok())
         return 1;
-    }
+    Session &s = company.session();
     QElapsedTimer timer;
-    timer.start();
-    if (!fillCompany(s.company, shape)) {
-        std::fprintf(stderr, "generating failed: %s\n", qPrintable(s.company.lastError()));
-        return 1;
-    }
-    std::printf("generated %lld items in %d groups: %.2f s\n", shape.items, shape.groups, timer.elapsed() / 1000.0);
 
     // Phase I writes a raised purchase price on every item, phase II recalculates them all.
     pricelist::RepricingSettings settings;

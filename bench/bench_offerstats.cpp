@@ -93,23 +93,29 @@ void measure(Session &s, raw::Connection &c, const StatisticsFilter &f, const ch
     st.range = range;
     st.profitShown = true;
 
+    // The program's CPU time in the note: on a shared machine it tells more than the wall time.
+    const auto cpu = [&] { return QStringLiteral("CPU %1 ms").arg(w.cpuMs(), 0, 'f', 1).toUtf8(); };
     w.start();
     readMonthFigures(s, f, true, st.months, st.summary);
     double program = w.ms();
+    QByteArray note = cpu();
     raw::report("month x state (charts 1-3, summary)", program,
                 rawQuery(c, QStringLiteral("SELECT substr(DatVystaveni, 1, 7), IDStav, COUNT(*), SUM(CelkemBDPH), "
                                            "COUNT(DatVyrizeni), SUM(%1), SUM(Zisk) FROM Nabidky%2 "
                                            "GROUP BY substr(DatVystaveni, 1, 7), IDStav")
-                                .arg(sqlDaysBetween(QStringLiteral("DatVystaveni"), QStringLiteral("DatVyrizeni")), where)));
+                                .arg(sqlDaysBetween(QStringLiteral("DatVystaveni"), QStringLiteral("DatVyrizeni")), where)),
+                note.constData());
     w.start();
     readTopCustomers(s, f, 10, st.topCustomers);
     program = w.ms();
+    note = cpu();
     raw::report("top 10 customers (chart 4)", program,
-                rawQuery(c, QStringLiteral("SELECT t.AdrCislo, COALESCE(NULLIF(a.Nazev, ''), t.Nazev), t.Castka FROM "
-                                           "(SELECT AdrCislo, MAX(AdrNazev) AS Nazev, SUM(CelkemBDPH) AS Castka FROM Nabidky%1 "
-                                           "AND IDStav = 3 AND AdrCislo > 0 GROUP BY AdrCislo) t LEFT JOIN Adresar a ON "
-                                           "a.ID = t.AdrCislo ORDER BY t.Castka DESC, 2 COLLATE CZECH LIMIT 10")
-                                .arg(where)));
+                rawQuery(c, QStringLiteral("SELECT t.AdrCislo, a.Nazev, t.Castka FROM (SELECT AdrCislo, SUM(CelkemBDPH) AS "
+                                           "Castka FROM Nabidky%1 AND IDStav = 3 AND AdrCislo > 0 GROUP BY AdrCislo) t "
+                                           "LEFT JOIN Adresar a ON a.ID = t.AdrCislo ORDER BY t.Castka DESC, 2 COLLATE CZECH "
+                                           "LIMIT 10")
+                                .arg(where)),
+                note.constData());
     w.start();
     const OfferStatistics all = computeStatistics(s, f);
     std::printf("%-34s %9.1f ms %9.1f ms   (all charts, %d offers)\n", "computeStatistics", w.ms(), w.cpuMs(), all.summary.count);

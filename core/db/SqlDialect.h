@@ -3,8 +3,12 @@
 // these pieces from here.
 #include <QString>
 
-// Days from one stored date to another (the date part of the ISO text), as a number.
+// Whole days from one stored date to another, times of day ignored: the difference of the two
+// Julian day numbers (julianday() gives n - 0.5 at midnight of day n, n + 0.49... just before
+// the next one). NULL when either is missing or not a date. Taken on the whole text rather than
+// on substr(x, 1, 10): a grouped pass over many offers spends half as long on it.
 inline QString sqlDaysBetween(const QString &fromColumn, const QString &toColumn)
 {
-    return QStringLiteral("(julianday(substr(%2, 1, 10)) - julianday(substr(%1, 1, 10)))").arg(fromColumn, toColumn);
+    return QStringLiteral("(CAST(julianday(%2) + 0.5 AS INTEGER) - CAST(julianday(%1) + 0.5 AS INTEGER))")
+        .arg(fromColumn, toColumn);
 }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "core/db/SqlDialect.h"
 #include "core/users/Rights.h"
 #include "offers/OfferStatistics.h"
 
@@ -96,6 +97,8 @@ private slots:
     void filters_data();
     void filters();
     void summary();
+    void daysBetween_data();
+    void daysBetween();
     void profitHidden_data();
     void profitHidden();
     void prefilterLimitsTheFigures();
@@ -346,6 +349,37 @@ void TestOfferStats::summary()
     QVERIFY(!none.summary.averageDays);
     QVERIFY(none.topCustomers.isEmpty());
     QCOMPARE(none.months.size(), 3);
+}
+
+void TestOfferStats::daysBetween_data()
+{
+    QTest::addColumn<QVariant>("from");
+    QTest::addColumn<QVariant>("to");
+    QTest::addColumn<QVariant>("days");  // invalid: no figure
+    QTest::newRow("same day") << QVariant("2025-01-15") << QVariant("2025-01-15") << QVariant(0);
+    QTest::newRow("over a leap day") << QVariant("2024-02-28") << QVariant("2024-03-01") << QVariant(2);
+    QTest::newRow("over the new year") << QVariant("2024-12-31") << QVariant("2025-01-01") << QVariant(1);
+    QTest::newRow("times of day ignored: a second apart over midnight")
+        << QVariant("2025-03-31T23:59:59") << QVariant("2025-04-01T00:00:01") << QVariant(1);
+    QTest::newRow("times of day ignored: late issue, settled that day")
+        << QVariant("2025-01-15T23:59:59.999") << QVariant("2025-01-15") << QVariant(0);
+    QTest::newRow("settled before issued") << QVariant("2025-01-20 08:00") << QVariant("2025-01-18") << QVariant(-2);
+    QTest::newRow("no settlement date") << QVariant("2025-01-15") << QVariant(QMetaType(QMetaType::QString)) << QVariant();
+    QTest::newRow("not a date") << QVariant("2025-01-15") << QVariant("brzy") << QVariant();
+}
+
+void TestOfferStats::daysBetween()
+{
+    QFETCH(QVariant, from);
+    QFETCH(QVariant, to);
+    QFETCH(QVariant, days);
+    TestSession t;
+    QVERIFY(t.openCompany());
+    const QVariant v = t->company.scalar(QStringLiteral("SELECT ") + sqlDaysBetween(QStringLiteral(":Od"), QStringLiteral(":Do")),
+                                         {{QStringLiteral("Od"), from}, {QStringLiteral("Do"), to}});
+    QCOMPARE(v.isNull(), !days.isValid());
+    if (days.isValid())
+        QCOMPARE(v.toLongLong(), days.toLongLong());
 }
 
 void TestOfferStats::profitHidden_data()

@@ -57,7 +57,7 @@ MailSettingsDialog::MailSettingsDialog(Session &s, SecretStore &secrets, QWidget
     m_password = new QLineEdit(m_server);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMaxLength(255);
-    m_password->setPlaceholderText(QStringLiteral("beze změny"));
+    m_password->setPlaceholderText(QStringLiteral("prázdné: uložené heslo se nemění"));
     m_passwordNote = new QLabel(m_server);
     m_passwordNote->setWordWrap(true);
     m_passwordNote->setText(secrets.persistent()

@@ -372,7 +372,7 @@ int main(int argc, char *argv[])
     parser.addOption(programFolder);
     parser.addOption(dataFolder);
     parser.addOption(company);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf> | offer mail <Doklad> --to ADRESA | offer stats | import run --definition ID|NÁZEV"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf> | offer mail <Doklad> --to ADRESA [--smtp] | offer stats | import run --definition ID|NÁZEV"));
     parser.process(app);
 
     ConsolePrompter prompter;

@@ -11,6 +11,7 @@
 #include "output/SmtpClient.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -198,6 +199,7 @@ private slots:
     void refusedPasswordForgotten();
     void mailTemplate_data();
     void mailTemplate();
+    void secretsWithoutKeyring();
 };
 
 // The whole dialogue for every kind of connection the settings offer.
@@ -678,6 +680,37 @@ void TestSmtp::mailTemplate()
     const MailTemplate filled = offerMailText(s, 4);
     QCOMPARE(filled.subject, filledSubject);
     QCOMPARE(filled.body, filledBody);
+}
+
+// Without a session bus there is no keyring to ask: the password is kept in the program's memory,
+// by the one store the application owns, until the program ends.
+void TestSmtp::secretsWithoutKeyring()
+{
+    QTemporaryDir runtime;
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray dir = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    DesktopSecretStore store;
+    const bool persistent = store.persistent();
+    std::optional<QString> before = store.lookup(QStringLiteral("jana@smtp.firma.example:587"));
+    store.store(QStringLiteral("jana@smtp.firma.example:587"), QStringLiteral("label"), QStringLiteral("heslo"));
+    std::optional<QString> after = store.lookup(QStringLiteral("jana@smtp.firma.example:587"));
+    store.forget(QStringLiteral("jana@smtp.firma.example:587"));
+    std::optional<QString> forgotten = store.lookup(QStringLiteral("jana@smtp.firma.example:587"));
+    SecretStore *first = &programSecrets();
+    SecretStore *second = &programSecrets();
+    if (!bus.isNull())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    if (dir.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", dir);
+    QVERIFY(!persistent);
+    QVERIFY(!before);
+    QCOMPARE(after, std::optional<QString>(QStringLiteral("heslo")));
+    QVERIFY(!forgotten);
+    QCOMPARE(first, second);
 }
 
 QTEST_GUILESS_MAIN(TestSmtp)

@@ -134,6 +134,14 @@ public:
             fail(field);
         return v;
     }
+    QDate date(const QString &field)
+    {
+        bool ok = true;
+        const QDate v = m_t.date(field, &ok);
+        if (!ok)
+            fail(field);
+        return v;
+    }
     bool flag(const QString &field)
     {
         bool ok = true;
@@ -314,8 +322,8 @@ RunResult runMoney(Session &s, const Definition &d, Protocol &p, const RunOption
                 h.Popis = cut(doc.text(QStringLiteral("Popis")), offers::kPopisWidth);
                 h.ZpPlatby = cut(doc.text(QStringLiteral("PlatPodm")), offers::kMethodWidth);
                 h.Doprava = cut(doc.text(QStringLiteral("Doprava")), offers::kMethodWidth);
-                h.DatVystaveni = documents.date(QStringLiteral("Vystaveno"));
-                h.DatPlatnosti = documents.date(QStringLiteral("Vyridit do"));
+                h.DatVystaveni = doc.date(QStringLiteral("Vystaveno"));
+                h.DatPlatnosti = doc.date(QStringLiteral("Vyridit do"));
                 h.AdrCislo = 0;
                 h.AdrNazev = cut(doc.text(QStringLiteral("O_NazevOb")), offers::kPopisWidth);
                 h.AdrUlice = cut(doc.text(QStringLiteral("O_UliceOb")), kUliceWidth);

@@ -116,9 +116,11 @@ public:
         return good ? v : 0;
     }
 
-    QDate date(const QString &field) const override
+    QDate date(const QString &field, bool *ok) const override
     {
         const QString t = text(field).trimmed();
+        if (ok)
+            *ok = true;
         if (t.isEmpty() || t == QLatin1String("0"))
             return {};
         // A time after the date is ignored.
@@ -126,6 +128,8 @@ public:
         QDate d = QDate::fromString(day, Qt::ISODate);
         if (!d.isValid())
             d = QDate::fromString(day, QStringLiteral("d.M.yyyy"));
+        if (ok)
+            *ok = d.isValid();
         return d;
     }
 

@@ -45,8 +45,8 @@ public:
     virtual QString text(const QString &field) const = 0;
     // Empty reads as 0; ok false for text that is no number.
     virtual double number(const QString &field, bool *ok = nullptr) const = 0;
-    // "YYYY-MM-DD" or "D.M.YYYY"; empty, 0 or anything else gives an invalid date.
-    virtual QDate date(const QString &field) const = 0;
+    // "YYYY-MM-DD" or "D.M.YYYY"; empty or 0 is no date (an invalid one); ok false for other text.
+    virtual QDate date(const QString &field, bool *ok = nullptr) const = 0;
     // Yes/no: 0, empty, F, N, False, Ne are no; any other number, T, Y, True, A, Ano are yes.
     virtual bool flag(const QString &field, bool *ok = nullptr) const = 0;
     // "Field1+Field2+...": the records in the order of these fields (file order among equals).

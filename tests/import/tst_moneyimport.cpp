@@ -328,20 +328,28 @@ private slots:
         QTest::addColumn<QString>("items");
         QTest::addColumn<bool>("trigger");
         QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("validUntil");
         QTest::newRow("write refused by the database")
-            << "7;0;;0;;Porucha;;;;;;21;0;2;5;0;1;ks\r\n" << true << "!CHYBA při ukládání do databáze: doklad č. NA007";
+            << "7;0;;0;;Porucha;;;;;;21;0;2;5;0;1;ks\r\n" << true << "!CHYBA při ukládání do databáze: doklad č. NA007"
+            << "";
+        QTest::newRow("unreadable date")
+            << "7;0;;0;;Dobrá;;;;;;21;0;1;5;0;1;ks\r\n" << false
+            << "!CHYBA při čtení dokladu č. NA007: ObSezObj.csv, pole \"Vyridit do\": hodnotu \"31.11.2026\" nelze převést"
+            << "31.11.2026";
         QTest::newRow("unreadable number")
             << "7;0;;0;;Dobrá;;;;;;21;0;1;5;0;1;ks\r\n7;0;;0;;Špatná;;;;;;21;0;2;pět;0;1;ks\r\n" << false
-            << "!CHYBA při čtení dokladu č. NA007: ObPolObj.csv, pole \"SlevaZakl\": hodnotu \"pět\" nelze převést";
+            << "!CHYBA při čtení dokladu č. NA007: ObPolObj.csv, pole \"SlevaZakl\": hodnotu \"pět\" nelze převést"
+            << "";
     }
     void failedDocument()
     {
         QFETCH(QString, items);
         QFETCH(bool, trigger);
         QFETCH(QString, line);
+        QFETCH(QString, validUntil);
         MoneyFixture f;
         QVERIFY(f.opened);
-        f.append("ObSezObj", "N;0;NA007;7;Porouchaný;;;;;;;;;;;;;;;21;12;0;0;0;0\r\n"
+        f.append("ObSezObj", "N;0;NA007;7;Porouchaný;;;;" + validUntil + ";;;;;;;;;;;21;12;0;0;0;0\r\n"
                              "N;0;NA008;8;Za porouchaným;;;;;;;;;;;;;;;21;12;0;0;0;0\r\n");
         f.append("ObPolObj", items + "7;0;;0;;První položka;;;;;;21;0;1;5;0;1;ks\r\n");
         if (trigger)

@@ -206,6 +206,12 @@ int main(int argc, char **argv)
     all.to = QDate(2024, 12, 31);
     measure(*t, c, all, "ten years (120 months)");
 
+    // The creators of the filter's user list, read when the window opens.
+    raw::Stopwatch c0;
+    c0.start();
+    const int creators = int(offerCreators(*t).size());
+    std::printf("\n%-34s %9.1f ms %9.1f ms   (%d users)\n", "creators for the user list", c0.ms(), c0.cpuMs(), creators);
+
     // The whole window: filter read, four queries, four charts, summary and table, painted.
     saveStatisticsFilter(*t, year);
     raw::Stopwatch w;

@@ -192,9 +192,11 @@ const QStringList &retiredIndexes()
 {
     // Each index slows every write of its table; these were dropped from the template because
     // nothing reads through them (docs/database.md gives the measurements). Nabidky_DatVystaveni
-    // is the leading part of Nabidky_DatVystaveniSouhrn, which took its place.
+    // and Nabidky_VytvorID are the leading parts of Nabidky_DatVystaveniSouhrn and
+    // Nabidky_VytvorIDVytvoril, which took their places.
     static const QStringList names = {QStringLiteral("Zasoby_PrCenaBDPH"), QStringLiteral("Zasoby_PrCenaSDPH"),
-                                      QStringLiteral("Zasoby_CenSkupina"), QStringLiteral("Nabidky_DatVystaveni")};
+                                      QStringLiteral("Zasoby_CenSkupina"), QStringLiteral("Nabidky_DatVystaveni"),
+                                      QStringLiteral("Nabidky_VytvorID")};
     return names;
 }
 

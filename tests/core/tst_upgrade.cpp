@@ -184,10 +184,12 @@ void TestUpgrade::indexesChangeOnlyWhenAlone()
     const QString path = m_folders->installTemplate("0001.res", "FIRMA.MDB");
     Database db("company");
     QVERIFY(db.open(path));
-    // As an older build left it: the offers' plain date index instead of the statistics' covering one.
+    // As an older build left it: the offers' plain date and creator indexes instead of the
+    // statistics' covering ones.
     run(db, {"DROP INDEX Zasoby_SkladPopis", "CREATE INDEX Zasoby_PrCenaSDPH ON Zasoby (PrCenaSDPH)",
              "CREATE INDEX Zasoby_CenSkupina ON Zasoby (CenSkupina)", "DROP INDEX Nabidky_DatVystaveniSouhrn",
-             "CREATE INDEX Nabidky_DatVystaveni ON Nabidky (DatVystaveni)"});
+             "CREATE INDEX Nabidky_DatVystaveni ON Nabidky (DatVystaveni)", "DROP INDEX Nabidky_VytvorIDVytvoril",
+             "CREATE INDEX Nabidky_VytvorID ON Nabidky (VytvorID)"});
     Database station2("other");
     if (otherStation)
         QVERIFY(station2.open(path));
@@ -203,6 +205,8 @@ void TestUpgrade::indexesChangeOnlyWhenAlone()
     QCOMPARE(has("Zasoby_CenSkupina"), otherStation);
     QCOMPARE(has("Nabidky_DatVystaveniSouhrn"), !otherStation);
     QCOMPARE(has("Nabidky_DatVystaveni"), otherStation);
+    QCOMPARE(has("Nabidky_VytvorIDVytvoril"), !otherStation);
+    QCOMPARE(has("Nabidky_VytvorID"), otherStation);
     QCOMPARE(m_progress.shown.isEmpty(), otherStation);
 
     // The next opening with the database to itself catches up.
@@ -210,6 +214,7 @@ void TestUpgrade::indexesChangeOnlyWhenAlone()
     QVERIFY(ensureTemplateIndexes(db, templ, m_progress));
     QVERIFY(has("Zasoby_SkladPopis"));
     QVERIFY(has("Nabidky_DatVystaveniSouhrn"));
+    QVERIFY(has("Nabidky_VytvorIDVytvoril"));
     for (const QString &name : retiredIndexes())
         QVERIFY2(!has(name), qPrintable(name));
     QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));

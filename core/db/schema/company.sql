@@ -151,7 +151,9 @@ CREATE INDEX Nabidky_AdrNazevCz ON Nabidky (AdrNazev COLLATE CZECH);
 CREATE INDEX Nabidky_DatVystaveniSouhrn ON Nabidky (DatVystaveni, ID, IDStav, CelkemBDPH, Zisk, DatVyrizeni, AdrCislo, VytvorID);
 CREATE INDEX Nabidky_DatPlatnosti ON Nabidky (DatPlatnosti);
 CREATE INDEX Nabidky_AdrCislo ON Nabidky (AdrCislo);
-CREATE INDEX Nabidky_VytvorID ON Nabidky (VytvorID);
+-- The prefilter's creators, and the names of the creators (the offer statistics' user list) read
+-- from the index alone.
+CREATE INDEX Nabidky_VytvorIDVytvoril ON Nabidky (VytvorID, Vytvoril);
 
 -- Offer items: ordinary, heading and text items with their computed prices.
 CREATE TABLE NabPolozky (

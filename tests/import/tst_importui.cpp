@@ -159,6 +159,27 @@ private slots:
         QVERIFY(w.protocolText().contains("• celkem naimportovaných dokladů: 2\n"));
     }
 
+    // The Money page by keyboard: Enter leads to it and starts the run.
+    void moneyPageByKeyboard()
+    {
+        TestSession t;
+        QVERIFY(t.openCompany());
+        const QString exchange = QStringLiteral(KVINDAL_SOURCE_DIR "/tests/fixtures/money/");
+        Definition d = newMoneyDefinition();
+        d.nazev = QStringLiteral("Doklady z Money");
+        d.rawSettings = "YearPath=" + exchange + "\r\nAgendaPath=" + exchange;
+        QVERIFY(saveDefinition(*t, d));
+        ImportWizard w(*t);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.page(), int(ImportWizard::Money));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.page(), int(ImportWizard::Protocol));
+        QCOMPARE(w.lastResult().added, 2);
+    }
+
     // The card of a Money definition keeps the settings as CR LF lines; a name is required.
     void moneyCardSavesSettings()
     {

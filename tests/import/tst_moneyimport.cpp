@@ -184,6 +184,30 @@ private slots:
         QCOMPARE(f.value("SELECT count(*) FROM NabPolozky").toLongLong(), items);
     }
 
+    // "Přerušit" is looked at every fifth document; the offers made so far stay, each whole.
+    void interruption()
+    {
+        MoneyFixture f;
+        QVERIFY(f.opened);
+        RunOptions o;
+        QList<qint64> reports;
+        o.progress = [&](qint64 done, qint64 total) {
+            reports << done;
+            QCOMPARE(total, 6);
+            if (done == 5)
+                f.progress.requestCancel();
+        };
+        const RunResult r = runImport(f.session, f.definition(), f.protocol, o);
+        QCOMPARE(r.outcome, RunOutcome::Interrupted);
+        QCOMPARE(reports.mid(0, 2), (QList<qint64>{0, 5}));
+        QCOMPARE(f.numbers(), QStringList{"NA001"});
+        QCOMPARE(f.items("NA001").size(), 3);
+        const QStringList texts = f.protocol.texts();
+        QVERIFY(texts.contains("Operace přerušena uživatelem!"));
+        QVERIFY(texts.contains("• celkem naimportovaných dokladů: 1"));
+        QVERIFY(!f.progress.cancelRequested());
+    }
+
     void header()
     {
         MoneyFixture f;

@@ -5,13 +5,12 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/Statement.h"
 #include "core/users/Rights.h"
 #include "pricelist/ItemRecalculation.h"
 #include "pricelist/PriceLevels.h"
 #include "pricelist/PriceListData.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <limits>
 
@@ -226,18 +225,18 @@ private:
     {
         return QStringLiteral("SELECT ID, Popis, NakCena, Marze, Rabat, PrCenaSDPH, PrCenaBDPH, SDPH, Identif FROM Zasoby");
     }
-    static ScanRow readRow(const QSqlQuery &q)
+    static ScanRow readRow(const Statement &q)
     {
         ScanRow r;
-        r.id = q.value(0).toLongLong();
-        r.Popis = q.value(1).toString();
-        r.NakCena = q.value(2).toDouble();
-        r.Marze = q.value(3).toDouble();
-        r.Rabat = q.value(4).toDouble();
-        r.PrCenaSDPH = q.value(5).toDouble();
-        r.PrCenaBDPH = q.value(6).toDouble();
-        r.SDPH = q.value(7).toBool();
-        r.Identif = q.value(8).toString();
+        r.id = q.integer(0);
+        r.Popis = q.text(1);
+        r.NakCena = q.real(2);
+        r.Marze = q.real(3);
+        r.Rabat = q.real(4);
+        r.PrCenaSDPH = q.real(5);
+        r.PrCenaBDPH = q.real(6);
+        r.SDPH = q.integer(7) != 0;
+        r.Identif = q.text(8);
         return r;
     }
 
@@ -282,23 +281,22 @@ private:
         report();
         const QString sql = columns() + (c.where.isEmpty() ? QStringLiteral(" WHERE ") : c.where + QStringLiteral(" AND "))
                             + QStringLiteral("ID > :After ORDER BY ID LIMIT :Limit");
-        QSqlQuery select = db.prepare(sql);
-        select.setForwardOnly(true);
+        Statement select(db, sql);
+        for (auto it = c.params.cbegin(); it != c.params.cend(); ++it)
+            select.bindValue(select.parameter(it.key()), it.value());
+        const int afterAt = select.parameter(QStringLiteral("After"));
+        select.bindInteger(select.parameter(QStringLiteral("Limit")), qMax(1, m_feedback.batchSize));
         qint64 after = std::numeric_limits<qint64>::min();
         QList<ScanRow> batch;
         for (;;) {
             batch.clear();
-            for (auto it = c.params.cbegin(); it != c.params.cend(); ++it)
-                select.bindValue(QLatin1Char(':') + it.key(), it.value());
-            select.bindValue(QStringLiteral(":After"), after);
-            select.bindValue(QStringLiteral(":Limit"), qMax(1, m_feedback.batchSize));
-            if (!select.exec()) {
+            select.bindInteger(afterAt, after);
+            while (select.next())
+                batch.append(readRow(select));
+            if (!select.ok()) {
                 m_s.prompter.error(Database::writeErrorText(QStringLiteral("Zasoby")));
                 return ScanEnd::Failed;
             }
-            while (select.next())
-                batch.append(readRow(select));
-            select.finish();
             if (batch.isEmpty())
                 return ScanEnd::Done;
             after = batch.last().id;
@@ -310,23 +308,22 @@ private:
 
     ScanEnd byIds(const QList<qint64> &ids)
     {
-        QSqlQuery select = m_s.company.prepare(columns() + QStringLiteral(" WHERE ID = :ID"));
-        select.setForwardOnly(true);
+        Statement select(m_s.company, columns() + QStringLiteral(" WHERE ID = :ID"));
         const qsizetype batchSize = qMax(1, m_feedback.batchSize);
         for (qsizetype start = 0; start < ids.size(); start += batchSize) {
             QList<ScanRow> batch;
             for (qsizetype i = start; i < qMin(ids.size(), start + batchSize); ++i) {
-                select.bindValue(QStringLiteral(":ID"), ids[i]);
-                if (!select.exec()) {
-                    m_s.prompter.error(Database::writeErrorText(QStringLiteral("Zasoby")));
-                    return ScanEnd::Failed;
-                }
+                select.bindInteger(1, ids[i]);
                 // A marked item deleted meanwhile is skipped.
                 if (select.next())
                     batch.append(readRow(select));
                 else
                     ++m_done;
-                select.finish();
+                select.reset();
+                if (!select.ok()) {
+                    m_s.prompter.error(Database::writeErrorText(QStringLiteral("Zasoby")));
+                    return ScanEnd::Failed;
+                }
             }
             const ScanEnd end = writeBatch(batch);
             if (end != ScanEnd::Done)
@@ -527,40 +524,45 @@ BulkRunResult runRepricing(Session &s, const RunScope &scope, const std::optiona
             if (set.Prepocitat)
                 sql += QStringLiteral(", Prepocitat = :Prepocitat, TypHodnoty = :TypHodnoty");
             sql += QStringLiteral(" WHERE ID = :ID");
-            QSqlQuery update = s.company.prepare(sql);
-            const QString cenSkupina = set.CenSkupina ? cut(*set.CenSkupina, 10) : QString();
+            Statement update(s.company, sql);
+            // The values the same for every item are bound once; the computed ones per item.
+            const auto at = [&update](const char *name) { return update.parameter(QLatin1String(name)); };
+            update.bindDateTime(at("Znacka"), result.mark);
+            update.bindInteger(at("Chyba"), 1);
+            if (set.SazbaDPH)
+                update.bindReal(at("SazbaDPH"), *set.SazbaDPH);
+            if (set.CenSkupina) {
+                const QString cenSkupina = cut(*set.CenSkupina, 10);
+                update.bindText(at("CenSkupina"), cenSkupina.isNull() ? QStringLiteral("") : cenSkupina);
+            }
+            if (set.Zaok)
+                update.bindInteger(at("Zaok"), *set.Zaok);
+            if (set.SDPH)
+                update.bindInteger(at("SDPH"), int(*set.SDPH));
+            if (set.Prepocitat) {
+                update.bindInteger(at("Prepocitat"), int(*set.Prepocitat));
+                update.bindInteger(at("TypHodnoty"), set.TypHodnoty);
+            }
+            const int nakCenaAt = at("NakCena"), marzeAt = at("Marze"), rabatAt = at("Rabat");
+            const int grossAt = at("PrCenaSDPH"), netAt = at("PrCenaBDPH"), idAt = at("ID");
 
             Scanner scanner(s, scope, true, feedback);
             const ScanEnd end = scanner.run([&](const ScanRow &row) {
-                update.bindValue(QStringLiteral(":Znacka"), result.mark);
-                update.bindValue(QStringLiteral(":Chyba"), 1);
-                if (set.SazbaDPH)
-                    update.bindValue(QStringLiteral(":SazbaDPH"), *set.SazbaDPH);
                 if (set.NakCena)
-                    update.bindValue(QStringLiteral(":NakCena"), set.NakCena->applyTo(row.NakCena));
+                    update.bindReal(nakCenaAt, set.NakCena->applyTo(row.NakCena));
                 if (set.Marze)
-                    update.bindValue(QStringLiteral(":Marze"), set.Marze->applyTo(row.Marze));
+                    update.bindReal(marzeAt, set.Marze->applyTo(row.Marze));
                 if (set.Rabat)
-                    update.bindValue(QStringLiteral(":Rabat"), set.Rabat->applyTo(row.Rabat));
+                    update.bindReal(rabatAt, set.Rabat->applyTo(row.Rabat));
                 if (set.ProdejniCena) {
                     const double price = set.ProdejniCena->applyTo(row.SDPH ? row.PrCenaSDPH : row.PrCenaBDPH);
-                    update.bindValue(QStringLiteral(":PrCenaSDPH"), price);
-                    update.bindValue(QStringLiteral(":PrCenaBDPH"), price);
+                    update.bindReal(grossAt, price);
+                    update.bindReal(netAt, price);
                 }
-                if (set.CenSkupina)
-                    update.bindValue(QStringLiteral(":CenSkupina"), cenSkupina.isNull() ? QStringLiteral("") : cenSkupina);
-                if (set.Zaok)
-                    update.bindValue(QStringLiteral(":Zaok"), *set.Zaok);
-                if (set.SDPH)
-                    update.bindValue(QStringLiteral(":SDPH"), int(*set.SDPH));
-                if (set.Prepocitat) {
-                    update.bindValue(QStringLiteral(":Prepocitat"), int(*set.Prepocitat));
-                    update.bindValue(QStringLiteral(":TypHodnoty"), set.TypHodnoty);
-                }
-                update.bindValue(QStringLiteral(":ID"), row.id);
-                if (s.company.execPrepared(update))
+                update.bindInteger(idAt, row.id);
+                if (update.exec())
                     return true;
-                result.lines << update.lastError().text();
+                result.lines << update.error();
                 s.prompter.error(Database::writeErrorText(QStringLiteral("Zasoby")));
                 return false;
             });
@@ -631,13 +633,13 @@ BulkRunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeS
 
         QString sql = QStringLiteral("UPDATE Zasoby SET Znacka = :Znacka");
         // Texts are taken once for the whole run, cut to their column widths.
-        QVariantMap values;
+        QList<std::pair<QString, QString>> values;
         const auto text = [&](const std::optional<QString> &v, const QString &column, int width) {
             if (!v)
                 return;
             sql += QStringLiteral(", %1 = :%1").arg(column);
             const QString t = width > 0 ? cut(*v, width) : *v;
-            values.insert(QLatin1Char(':') + column, t.isNull() ? QStringLiteral("") : t);
+            values.append({column, t.isNull() ? QStringLiteral("") : t});
         };
         text(set.Popis, QStringLiteral("Popis"), 50);
         text(set.Katalog, QStringLiteral("Katalog"), 20);
@@ -653,13 +655,15 @@ BulkRunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeS
             sql += QStringLiteral(", Identif = :Identif");
         text(set.Dostupnost, QStringLiteral("Dostupnost"), 1);
         sql += QStringLiteral(" WHERE ID = :ID");
-        QSqlQuery update = s.company.prepare(sql);
+        Statement update(s.company, sql);
+        update.bindDateTime(update.parameter(QStringLiteral("Znacka")), result.mark);
+        for (const auto &[column, value] : values)
+            update.bindText(update.parameter(column), value);
+        const int identifAt = update.parameter(QStringLiteral("Identif"));
+        const int idAt = update.parameter(QStringLiteral("ID"));
 
         Scanner scanner(s, scope, false, feedback);
         end = scanner.run([&](const ScanRow &row) {
-            update.bindValue(QStringLiteral(":Znacka"), result.mark);
-            for (auto it = values.cbegin(); it != values.cend(); ++it)
-                update.bindValue(it.key(), it.value());
             if (identifiers) {
                 QString identif;
                 if (action == IdentifierAction::Set) {
@@ -673,10 +677,10 @@ BulkRunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeS
                                                        "max. 255 znaků").arg(row.Popis);
                     }
                 }
-                update.bindValue(QStringLiteral(":Identif"), identif.isNull() ? QStringLiteral("") : identif);
+                update.bindText(identifAt, identif.isNull() ? QStringLiteral("") : identif);
             }
-            update.bindValue(QStringLiteral(":ID"), row.id);
-            if (s.company.execPrepared(update))
+            update.bindInteger(idAt, row.id);
+            if (update.exec())
                 return true;
             s.prompter.error(Database::writeErrorText(QStringLiteral("Zasoby")));
             return false;

@@ -82,6 +82,33 @@ void Statement::bindReal(int parameter, double value)
         fail();
 }
 
+void Statement::bindValue(int parameter, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        bindNull(parameter);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        bindInteger(parameter, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        bindReal(parameter, value.toDouble());
+        return;
+    case QMetaType::QDateTime:
+        bindDateTime(parameter, value.toDateTime());
+        return;
+    default:
+        bindText(parameter, value.toString());
+    }
+}
+
 QByteArray Statement::dateTimeText(const QDateTime &value) { return value.toString(Qt::ISODateWithMs).toUtf8(); }
 
 void Statement::bindDateTime(int parameter, const QDateTime &value) { bindUtf8(parameter, dateTimeText(value)); }

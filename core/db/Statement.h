@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QStringList>
+#include <QVariant>
 
 class Database;
 struct sqlite3_stmt;
@@ -33,6 +34,9 @@ public:
     void bindInteger(int parameter, qint64 value);
     void bindText(int parameter, const QString &value);
     void bindReal(int parameter, double value);
+    // A value of a condition map: integers, booleans, numbers, texts and date-times as the Qt
+    // driver binds them; an invalid or null value as NULL.
+    void bindValue(int parameter, const QVariant &value);
     // Stored as the rest of the program stores a date and time (the Qt driver's form, ISO 8601
     // with milliseconds), so that a condition bound through QSqlQuery finds it.
     void bindDateTime(int parameter, const QDateTime &value);

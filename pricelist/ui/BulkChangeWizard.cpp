@@ -138,10 +138,11 @@ void BulkChangeWizard::run(const RunScope &scope, const RunFeedback &feedback)
     runBulkChange(m_s, scope, settings(), feedback);
 }
 
-bool startBulkChange(Session &s, const RunScope &scope, QWidget *parent)
+bool startBulkChange(Session &s, const RunScope &scope, QWidget *parent, const std::function<void(qint64)> &groupStarted)
 {
     if (!mayBulkChange(s))
         return false;
     BulkChangeWizard wizard(s, scope, parent);
+    wizard.setGroupStarted(groupStarted);
     return wizard.exec() == QDialog::Accepted;
 }

@@ -34,4 +34,6 @@ private:
 };
 
 // Starts the bulk change of the scope after the rights; true when the wizard ended by running.
-bool startBulkChange(Session &s, const pricelist::RunScope &scope, QWidget *parent);
+// groupStarted: told when the run over marked groups starts on a group.
+bool startBulkChange(Session &s, const pricelist::RunScope &scope, QWidget *parent,
+                    const std::function<void(qint64 group)> &groupStarted = {});

@@ -347,6 +347,7 @@ void BulkWizard::start()
         QApplication::processEvents();
     };
     feedback.current = [this](const QString &text) { m_current->setText(text); };
+    feedback.groupStarted = m_groupStarted;
     feedback.progress = [this](qint64 done, qint64 total) { showProgress(done, total); };
     m_repaint.start();
     run(scope, feedback);

@@ -30,6 +30,8 @@ public:
     // "Další >" and "< Zpět" as the buttons run them.
     void next();
     void back();
+    // Told when a run over marked groups starts on a group (the price-list window makes it current).
+    void setGroupStarted(std::function<void(qint64 group)> started) { m_groupStarted = std::move(started); }
     // The filter page's values (scope 0).
     pricelist::ScopeFilter filter() const;
     void setFilter(const pricelist::ScopeFilter &filter);
@@ -67,6 +69,7 @@ private:
     void showProgress(qint64 done, qint64 total);
 
     bool m_running = false;
+    std::function<void(qint64)> m_groupStarted;
     QElapsedTimer m_repaint;
     QStackedWidget *m_pages = nullptr;
     QPushButton *m_back, *m_next, *m_cancel, *m_stop;

@@ -35,10 +35,12 @@ void runFromWindow(Session &s, PriceListWindow *window, bool repricing)
     const std::optional<RunScope> scope = markedScope(s, window);
     if (!scope)
         return;
-    const bool ran = repricing ? startRepricing(s, *scope, window) : startBulkChange(s, *scope, window);
-    // Marks cleared, both lists re-read, back at the group and item that were current.
-    if (ran)
-        window->refresh();
+    // Each marked group becomes current while the run works on it; afterwards the marks are
+    // cleared, both lists re-read, back at the group and item that were current.
+    window->beginBulkRun();
+    const auto showGroup = [window](qint64 group) { window->showRunGroup(group); };
+    const bool ran = repricing ? startRepricing(s, *scope, window, showGroup) : startBulkChange(s, *scope, window, showGroup);
+    window->endBulkRun(ran);
 }
 
 } // namespace

@@ -473,6 +473,40 @@ void PriceListWindow::refresh()
     m_groupStamp.remember();
 }
 
+void PriceListWindow::beginBulkRun()
+{
+    recordPositions();
+    m_positionsBeforeRun = m_positions;
+}
+
+void PriceListWindow::showRunGroup(qint64 group)
+{
+    if (!m_groupsShown)
+        return;
+    setCurrentGroupRow(m_groupModel->rowOf(group));
+    // Shown at once: the run keeps this thread busy until its next progress report.
+    m_groupView->repaint();
+    m_itemView->repaint();
+}
+
+void PriceListWindow::endBulkRun(bool ran)
+{
+    std::optional<ListPositions> before;
+    before.swap(m_positionsBeforeRun);
+    if (!ran)
+        return;
+    // As refresh(), but back at the positions from before the run rather than its last group.
+    m_itemModel->clearMarks();
+    m_groupModel->clearMarks();
+    if (before)
+        m_positions = *before;
+    else
+        recordPositions();
+    loadLists();
+    m_itemStamp.remember();
+    m_groupStamp.remember();
+}
+
 bool PriceListWindow::stampsChanged()
 {
     const bool items = m_itemStamp.changed();

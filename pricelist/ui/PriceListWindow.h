@@ -62,6 +62,12 @@ public:
     void pick();
     void deleteCurrent();
     void moveMarked(bool toSheet, bool copy);
+    // A bulk run over the marked groups makes each group current in turn, with its items, while
+    // it works on it; when it ends the window is back at the group and item current before it,
+    // and with ran both lists are re-read without marks (refresh()).
+    void beginBulkRun();
+    void showRunGroup(qint64 group);
+    void endBulkRun(bool ran);
     // "Tisk" (Alt+T): "Tisk - export ceníku" for what the window shows.
     void printList();
     pricelist::PrintContext printContext();
@@ -114,6 +120,7 @@ private:
     qint64 m_pendingItem = 0;  // to be made current once the list's IDs are read
     List m_focused = List::Items;
     pricelist::ListPositions m_positions;
+    std::optional<pricelist::ListPositions> m_positionsBeforeRun;
     pricelist::ItemFilter m_filter;
     QList<pricelist::Sheet> m_sheets;
     QList<qint64> m_picked;

@@ -210,10 +210,11 @@ void RepricingWizard::run(const RunScope &scope, const RunFeedback &feedback)
     runRepricing(m_s, scope, settings(), feedback);
 }
 
-bool startRepricing(Session &s, const RunScope &scope, QWidget *parent)
+bool startRepricing(Session &s, const RunScope &scope, QWidget *parent, const std::function<void(qint64)> &groupStarted)
 {
     if (!mayReprice(s))
         return false;
     RepricingWizard wizard(s, scope, parent);
+    wizard.setGroupStarted(groupStarted);
     return wizard.exec() == QDialog::Accepted;
 }

@@ -40,4 +40,6 @@ private:
 };
 
 // Starts the repricing of the scope after the rights; true when the wizard ended by running.
-bool startRepricing(Session &s, const pricelist::RunScope &scope, QWidget *parent);
+// groupStarted: told when the run over marked groups starts on a group.
+bool startRepricing(Session &s, const pricelist::RunScope &scope, QWidget *parent,
+                    const std::function<void(qint64 group)> &groupStarted = {});

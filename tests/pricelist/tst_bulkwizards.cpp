@@ -27,6 +27,8 @@ private slots:
     void bulkChangeRefusesAddingNothing();
     void windowCommands_data();
     void windowCommands();
+    void markedGroupBecomesCurrent_data();
+    void markedGroupBecomesCurrent();
 
 private:
     QCheckBox *box(QWidget *w, const QString &text)
@@ -199,6 +201,50 @@ void TestBulkWizards::windowCommands()
         QVERIFY(w.groupModel()->marks().isEmpty());
         QCOMPARE(w.groupModel()->idAt(w.groupView()->currentIndex().row()), m_g1);
     }
+}
+
+void TestBulkWizards::markedGroupBecomesCurrent_data()
+{
+    QTest::addColumn<bool>("repricing");
+    QTest::newRow("repricing") << true;
+    QTest::newRow("bulk change") << false;
+}
+
+// A run over marked groups shows each group with its items in the window while it works on it,
+// and ends back at the group the user had.
+void TestBulkWizards::markedGroupBecomesCurrent()
+{
+    QFETCH(bool, repricing);
+    PriceListWindow w(f->session, PriceListWindow::Mode::Manage);
+    QVERIFY(w.load());
+    w.show();
+    w.groupView()->setCurrentIndex(w.groupView()->model()->index(w.groupModel()->rowOf(m_g1), 0));
+    w.groupModel()->toggleMark(w.groupModel()->rowOf(m_g2));
+    QList<qint64> shown;
+    bool itemsOfGroupShown = false;
+    connect(w.groupView()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [&](const QModelIndex &current) {
+        if (!current.isValid())
+            return;
+        const qint64 group = w.groupModel()->idAt(current.row());
+        shown << group;
+        if (group == m_g2)
+            itemsOfGroupShown = w.itemModel()->rowOf(m_items[2]) >= 0 && w.itemModel()->rowOf(m_items[0]) < 0;
+    });
+    QTimer::singleShot(0, this, [] {
+        if (auto *wizard = qobject_cast<BulkWizard *>(QApplication::activeModalWidget()))
+            for (int i = 0; i < 4 && wizard->isVisible(); ++i)
+                wizard->next();
+    });
+    for (QAction *a : w.otherMenu()->actions())
+        if (a->text() == (repricing ? "Přecenit nákupní a prodejní ceny" : "Hromadně nastavit údaje na položkách"))
+            a->trigger();
+    QCOMPARE(f->prompter.last(), repricing ? kRepricingDone : kBulkChangeDone);
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.first(), m_g2);
+    QVERIFY(itemsOfGroupShown);
+    QCOMPARE(w.groupModel()->idAt(w.groupView()->currentIndex().row()), m_g1);
+    QVERIFY(w.itemModel()->rowOf(m_items[0]) >= 0);
+    QVERIFY(w.groupModel()->marks().isEmpty());
 }
 
 QTEST_MAIN(TestBulkWizards)

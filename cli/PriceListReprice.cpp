@@ -78,7 +78,6 @@ public:
     {
         pricelist::RunFeedback f;
         f.checkEvery = 1000;
-        f.batchSize = 5000;
         f.phase = [this](const QString &text) {
             endLine();
             err(text);

@@ -556,7 +556,7 @@ RunResult runPriceList(Session &s, const Definition &given, Protocol &p, const R
             pricelist::ItemScope marked;
             marked.mark = r.mark;
             pricelist::RecalcOptions options;
-            options.batchSize = qMax(1, qMin(batchSize, 2000));
+            options.batchSize = batchSize;
             options.progress = [&](qint64 done) {
                 if (o.progress)
                     o.progress(done, total);

@@ -9,7 +9,11 @@
 
 #include <QHash>
 
+#include <array>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace pricelist {
@@ -19,22 +23,28 @@ namespace {
 const QString kSelect = QStringLiteral(
     "SELECT ID, Popis, NakCena, PrCenaBDPH, PrCenaSDPH, SDPH, SazbaDPH, Zaok, Prepocitat, TypHodnoty, Marze, Rabat, "
     "CenSkupina, CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1, CenHlad2, PrCenaBDPH2, PrCenaSDPH2, SDPH2, "
-    "CenHlad3, PrCenaBDPH3, PrCenaSDPH3, SDPH3 FROM Zasoby WHERE ");
+    "CenHlad3, PrCenaBDPH3, PrCenaSDPH3, SDPH3, Chyba FROM Zasoby WHERE ");
 
-// The item card's statement for bulk mode: prices only.
-const QString kUpdate = QStringLiteral(
-    "UPDATE Zasoby SET NakCena = :NakCena, PrCenaSDPH = :PrCenaSDPH, PrCenaBDPH = :PrCenaBDPH, SDPH = :SDPH, "
-    "SazbaDPH = :SazbaDPH, Nakladova = :Nakladova, Zaok = :Zaok, Marze = :Marze, Rabat = :Rabat, "
-    "CenSkupina = :CenSkupina, Prepocitat = :Prepocitat, Chyba = :Chyba, PrCenaSDPH1 = :PrCenaSDPH1, "
-    "PrCenaBDPH1 = :PrCenaBDPH1, SDPH1 = :SDPH1, CenHlad1 = :CenHlad1, PrCenaSDPH2 = :PrCenaSDPH2, "
-    "PrCenaBDPH2 = :PrCenaBDPH2, SDPH2 = :SDPH2, CenHlad2 = :CenHlad2, PrCenaSDPH3 = :PrCenaSDPH3, "
-    "PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = :CenHlad3, TypHodnoty = :TypHodnoty WHERE ID = :ID");
+// The item card's statement for bulk mode, prices only: these columns in this order, then the ID.
+constexpr std::array<const char *, 25> kColumns = {
+    "NakCena",     "PrCenaSDPH", "PrCenaBDPH",  "SDPH",        "SazbaDPH",    "Nakladova", "Zaok",
+    "Marze",       "Rabat",      "CenSkupina",  "Prepocitat",  "Chyba",       "PrCenaSDPH1", "PrCenaBDPH1",
+    "SDPH1",       "CenHlad1",   "PrCenaSDPH2", "PrCenaBDPH2", "SDPH2",       "CenHlad2",  "PrCenaSDPH3",
+    "PrCenaBDPH3", "SDPH3",      "CenHlad3",    "TypHodnoty"};
+constexpr int kGrossColumn = 1, kNetColumn = 2, kChybaColumn = 11;
+
+// Indexed columns whose stored value a recalculation kept: the update leaves them out, because
+// the engine rewrites every index entry of an assigned column even when its value stays.
+enum Kept { KeptGross = 1, KeptNet = 2, KeptChyba = 4, KeptVariants = 8 };
 
 struct StoredItem
 {
     qint64 id = 0;
     QString popis;
     pricing::ItemPricing item;
+    // The stored values of the indexed columns, when stored as numbers.
+    std::optional<double> gross, net;
+    std::optional<qint64> chyba;
 };
 
 // Reads the current row of a statement on kSelect's columns.
@@ -62,37 +72,89 @@ StoredItem readItem(const Statement &q)
         slot.PrCenaSDPH = q.real(15 + 4 * n);
         slot.SDPH = q.integer(16 + 4 * n) != 0;
     }
+    if (q.isNumber(3))
+        s.net = i.PrCenaBDPH;
+    if (q.isNumber(4))
+        s.gross = i.PrCenaSDPH;
+    if (q.isInteger(25))
+        s.chyba = q.integer(25);
     return s;
 }
 
 // An emptied code is stored as an empty text, not as NULL.
 QString text(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
 
-// Binds in the order of kUpdate's placeholders (1-based, as the engine numbers them).
-void bindItem(Statement &u, const StoredItem &s)
+bool sameBits(const std::optional<double> &stored, double value)
 {
-    const pricing::ItemPricing &i = s.item;
-    int pos = 1;
-    u.bindReal(pos++, i.NakCena);
-    u.bindReal(pos++, i.PrCenaSDPH);
-    u.bindReal(pos++, i.PrCenaBDPH);
-    u.bindInteger(pos++, int(i.SDPH));
-    u.bindReal(pos++, i.SazbaDPH);
-    u.bindInteger(pos++, 0);  // Nakladova
-    u.bindInteger(pos++, i.Zaok);
-    u.bindReal(pos++, i.Marze);
-    u.bindReal(pos++, i.Rabat);
-    u.bindText(pos++, text(i.CenSkupina));
-    u.bindInteger(pos++, int(i.Prepocitat));
-    u.bindInteger(pos++, int(i.Chyba));
-    for (const pricing::LevelSlot &slot : i.levelSlots) {
-        u.bindReal(pos++, slot.PrCenaSDPH);
-        u.bindReal(pos++, slot.PrCenaBDPH);
-        u.bindInteger(pos++, int(slot.SDPH));
-        u.bindText(pos++, text(slot.CenHlad));
+    return stored && std::memcmp(&*stored, &value, sizeof value) == 0;
+}
+
+// Which indexed columns the recalculated item leaves as they were stored.
+int keptColumns(const StoredItem &s)
+{
+    int kept = 0;
+    if (sameBits(s.gross, s.item.PrCenaSDPH))
+        kept |= KeptGross;
+    if (sameBits(s.net, s.item.PrCenaBDPH))
+        kept |= KeptNet;
+    if (s.chyba && *s.chyba == int(s.item.Chyba))
+        kept |= KeptChyba;
+    return kept;
+}
+
+// The update without the kept columns, with the positions of its parameters by kColumns (0: left
+// out), the ID last.
+struct Update
+{
+    std::unique_ptr<Statement> q;
+    std::array<int, kColumns.size() + 1> at{};
+
+    Update(Database &db, int kept)
+    {
+        QStringList assignments;
+        for (size_t c = 0; c < kColumns.size(); ++c) {
+            if ((c == kGrossColumn && (kept & KeptGross)) || (c == kNetColumn && (kept & KeptNet))
+                || (c == kChybaColumn && (kept & KeptChyba)))
+                continue;
+            assignments << QLatin1String(kColumns[c]) + QStringLiteral(" = :") + QLatin1String(kColumns[c]);
+        }
+        q = std::make_unique<Statement>(db, QStringLiteral("UPDATE Zasoby SET ") + assignments.join(QStringLiteral(", "))
+                                                + QStringLiteral(" WHERE ID = :ID"));
+        for (size_t c = 0; c < kColumns.size(); ++c)
+            at[c] = q->parameter(QLatin1String(kColumns[c]));
+        at[kColumns.size()] = q->parameter(QStringLiteral("ID"));
     }
-    u.bindInteger(pos++, i.TypHodnoty);
-    u.bindInteger(pos++, s.id);
+};
+
+// Binds in the order of kColumns; a parameter the statement left out (0) is passed over.
+void bindItem(Update &update, const StoredItem &s)
+{
+    Statement &u = *update.q;
+    const pricing::ItemPricing &i = s.item;
+    size_t c = 0;
+    const auto real = [&](double v) { u.bindReal(update.at[c++], v); };
+    const auto integer = [&](qint64 v) { u.bindInteger(update.at[c++], v); };
+    const auto string = [&](const QString &v) { u.bindText(update.at[c++], text(v)); };
+    real(i.NakCena);
+    real(i.PrCenaSDPH);
+    real(i.PrCenaBDPH);
+    integer(int(i.SDPH));
+    real(i.SazbaDPH);
+    integer(0);  // Nakladova
+    integer(i.Zaok);
+    real(i.Marze);
+    real(i.Rabat);
+    string(i.CenSkupina);
+    integer(int(i.Prepocitat));
+    integer(int(i.Chyba));
+    for (const pricing::LevelSlot &slot : i.levelSlots) {
+        real(slot.PrCenaSDPH);
+        real(slot.PrCenaBDPH);
+        integer(int(slot.SDPH));
+        string(slot.CenHlad);
+    }
+    integer(i.TypHodnoty);
+    integer(s.id);
 }
 
 QString itemLine(const StoredItem &s, const QString &problem)
@@ -145,12 +207,13 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
     where << (byIds ? QStringLiteral("ID = :ID") : QStringLiteral("ID > :After"));
     Statement select(db, kSelect + where.join(QStringLiteral(" AND "))
                              + (byIds ? QString() : QStringLiteral(" ORDER BY ID LIMIT :Limit")));
-    Statement update(db, kUpdate);
-    if (!select.ok() || !update.ok()) {
+    if (!select.ok()) {
         result.ok = false;
-        result.lines << (select.ok() ? update.error() : select.error());
+        result.lines << select.error();
         return result;
     }
+    // Prepared as the items need them.
+    std::array<std::unique_ptr<Update>, KeptVariants> updates;
     for (const auto &bind : binds)
         bind(select);
     const int idParameter = select.parameter(QStringLiteral("ID"));
@@ -192,8 +255,11 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
         for (StoredItem &s : batch) {
             const auto g = groups.constFind(s.item.CenSkupina.toCaseFolded());
             pricing::PrepocetPolozky(s.item, s.item.CenSkupina.isEmpty() || g == groups.cend() ? nullptr : *g);
-            bindItem(update, s);
-            if (!update.exec()) {
+            std::unique_ptr<Update> &update = updates[size_t(keptColumns(s))];
+            if (!update)
+                update = std::make_unique<Update>(db, keptColumns(s));
+            bindItem(*update, s);
+            if (!update->q->exec()) {
                 result.ok = false;
                 result.lines << itemLine(s, Database::writeErrorText(QStringLiteral("Zasoby")));
                 return result;

@@ -32,7 +32,10 @@ struct ItemScope
 
 struct RecalcOptions
 {
-    int batchSize = 10000;
+    // Items per transaction. Each commit writes every index page the batch touched, so small batches
+    // write the same pages again and again (see docs/database.md); 20 000 hold the write lock
+    // well under a second.
+    int batchSize = 20000;
     // After every batch, with the number of items written so far.
     std::function<void(qint64 done)> progress;
     // Asked when the user asks to stop (Progress::cancelRequested); true stops the run. Unset: stop.

@@ -183,6 +183,14 @@ QString Statement::columnName(int column) const
 
 bool Statement::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
+bool Statement::isInteger(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER; }
+
+bool Statement::isNumber(int column) const
+{
+    const int type = sqlite3_column_type(m_statement, column);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
 bool Statement::holdsInteger(int column, qint64 value) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER && sqlite3_column_int64(m_statement, column) == value;

@@ -59,6 +59,9 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     bool isNull(int column) const;
+    // Stored as an integer; stored as a number (integer or real).
+    bool isInteger(int column) const;
+    bool isNumber(int column) const;
     // The column holds exactly this integer (not NULL, not text or real).
     bool holdsInteger(int column, qint64 value) const;
     qint64 integer(int column) const;

@@ -19,6 +19,8 @@ private slots:
     void stopBetweenBatches_data();
     void stopBetweenBatches();
     void failedStatementIsFailure();
+    void unchangedAndMissingValues_data();
+    void unchangedAndMissingValues();
 
 private:
     std::unique_ptr<PriceListFixture> f;
@@ -204,6 +206,43 @@ void TestItemRecalculation::stopBetweenBatches()
     QCOMPARE(r.written, written);
     QCOMPARE(reported.last(), written);
     QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Chyba = 0").toInt(), written);
+}
+
+void TestItemRecalculation::unchangedAndMissingValues_data()
+{
+    QTest::addColumn<bool>("storedNulls");
+    QTest::newRow("second run keeps every value") << false;
+    QTest::newRow("missing prices and flag are written") << true;
+}
+
+// An update leaves out the indexed columns a recalculation keeps; what is stored must be the same
+// as when every column is written: a second run changes nothing, and a price or flag stored as
+// NULL becomes a number even when the recalculated value is 0.
+void TestItemRecalculation::unchangedAndMissingValues()
+{
+    QFETCH(bool, storedNulls);
+    ItemRecalculator recalculator(f->session);
+    const qint64 item = f->add("Zasoby", {{"Popis", "nula"}, {"NakCena", 0}, {"Marze", 0}, {"SazbaDPH", 21}, {"Zaok", 0},
+                                          {"SDPH", 0}, {"Prepocitat", 1}, {"TypHodnoty", 0}, {"Chyba", 1}});
+    const QString row = "SELECT quote(PrCenaBDPH) || ' ' || quote(PrCenaSDPH) || ' ' || quote(Chyba) || ' ' || "
+                        "typeof(PrCenaBDPH) || typeof(PrCenaSDPH) || typeof(Chyba) FROM Zasoby WHERE ID = :ID";
+    if (storedNulls) {
+        QVERIFY(f->session.company.exec("UPDATE Zasoby SET PrCenaBDPH = NULL, PrCenaSDPH = NULL, Chyba = NULL"));
+    } else {
+        QVERIFY(recalculator.run({}).ok);
+    }
+    const QString before = f->value("SELECT group_concat(quote(PrCenaBDPH) || quote(PrCenaSDPH) || quote(Chyba) || "
+                                    "quote(PrCenaBDPH1) || quote(CenHlad1), '|') FROM Zasoby").toString();
+    const RecalcResult r = recalculator.run({});
+    QVERIFY(r.ok);
+    QCOMPARE(r.written, qint64(m_items.size() + 1));
+    QCOMPARE(f->value(row, {{"ID", item}}).toString(), QString("0.0 0.0 0 realrealinteger"));
+    const QString after = f->value("SELECT group_concat(quote(PrCenaBDPH) || quote(PrCenaSDPH) || quote(Chyba) || "
+                                   "quote(PrCenaBDPH1) || quote(CenHlad1), '|') FROM Zasoby").toString();
+    if (storedNulls)
+        QVERIFY(!after.contains("NULL"));
+    else
+        QCOMPARE(after, before);
 }
 
 void TestItemRecalculation::failedStatementIsFailure()

@@ -17,6 +17,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace import::detail {
@@ -88,6 +89,11 @@ struct RowValues
 constexpr std::array<int, 10> kTextOrder = {PfPopis, PfKatalog, PfBarCode, PfPoznamka, PfSazbaDPH,
                                             PfTextMJ, PfObrazek, PfPLU, PfZkratka, PfNakCena};
 
+// The indexed text columns an update may leave out when the row keeps its stored value: the engine
+// rewrites every index entry of an assigned column (three indexes each here, in Czech order) even
+// when the value stays, and a supplier's weekly list mostly repeats its descriptions and codes.
+constexpr std::array<int, 5> kIndexedTexts = {PfPopis, PfKatalog, PfBarCode, PfPLU, PfZkratka};
+
 // Phase I of the price list: one source row matched, snapshotted when it updates an item, and
 // written. The statements run on the engine's API, prepared once; the values that are the same
 // for every row of the run are bound once.
@@ -100,25 +106,25 @@ public:
         : m_s(s), m_d(d), m_set(d.price), m_reader(reader), m_matcher(matcher), m_held(held), m_p(p),
           m_refSourceColumn(refSourceColumn), m_fields(fields),
           m_verify(s.company, QStringLiteral("SELECT ") + (refColumn.isEmpty() ? QStringLiteral("Popis") : refColumn) +
-                                  QStringLiteral(", SazbaDPH FROM Zasoby WHERE ID = :ID")),
+                                  QStringLiteral(", SazbaDPH, Popis, Katalog, BarCode, PLU, Zkratka FROM Zasoby WHERE ID = :ID")),
           m_snapshot(s.company, QStringLiteral("INSERT INTO ") + kSnapshot + QStringLiteral(" (") + columnList() +
                                     QStringLiteral(") SELECT ") + columnList() +
                                     QStringLiteral(" FROM Zasoby WHERE ID = :ID AND NOT EXISTS (SELECT 1 FROM ") + kSnapshot +
                                     QStringLiteral(" WHERE ID = :Puvodni)")),
-          m_update(s.company, updateSql()),
           m_insert(s.company, QStringLiteral("INSERT INTO Zasoby (") + itemColumns().join(QStringLiteral(", ")) +
                                   QStringLiteral(") VALUES (:") + itemColumns().join(QStringLiteral(", :")) + QLatin1Char(')'))
     {
-        bindConstants(mark);
+        m_markText = Statement::dateTimeText(mark);
+        bindConstants();
     }
 
     // The statements could not be prepared: the engine's message.
     QString error() const
     {
-        for (const Statement *q : {&m_verify, &m_snapshot, &m_update, &m_insert})
+        for (const Statement *q : {&m_verify, &m_snapshot, &m_insert})
             if (!q->ok())
                 return q->error();
-        return {};
+        return update(0).q.ok() ? QString() : update(0).q.error();
     }
 
     static QString columnList() { return QStringLiteral("ID, ") + itemColumns().join(QStringLiteral(", ")); }
@@ -145,6 +151,8 @@ public:
                     if (m_verify.next() && sameReference(m_verify.text(0), ref)) {
                         matched = id;
                         storedRate = m_verify.real(1);
+                        for (size_t i = 0; i < kIndexedTexts.size(); ++i)
+                            m_stored[i] = m_verify.isText(2 + int(i)) ? m_verify.text(2 + int(i)) : QString();
                     }
                     m_verify.reset();
                     if (matched)
@@ -209,22 +217,30 @@ public:
             m_snapshot.bindInteger(2, matched);
             if (!m_snapshot.exec())
                 return failed(m_snapshot);
+            // The indexed texts that stay as stored are left out of the update.
+            int kept = 0;
+            for (size_t i = 0; i < kIndexedTexts.size(); ++i) {
+                const QString &stored = m_stored[i];
+                if (m_fields[size_t(kIndexedTexts[i])].on && !stored.isNull() && stored == v.texts[size_t(kIndexedTexts[i])])
+                    kept |= 1 << i;
+            }
+            Update &u = update(kept);
             for (int f : kTextOrder)
                 if (m_fields[size_t(f)].on) {
                     if (priceFields()[size_t(f)].numeric)
-                        m_update.bindReal(m_updateAt[size_t(f)], v.numbers[size_t(f)]);
+                        u.q.bindReal(u.at[size_t(f)], v.numbers[size_t(f)]);
                     else
-                        m_update.bindText(m_updateAt[size_t(f)], v.texts[size_t(f)]);
+                        u.q.bindText(u.at[size_t(f)], v.texts[size_t(f)]);
                 }
             if (m_fields[PfHodnota].on)
-                m_update.bindReal(m_updateAt[PfHodnota], v.numbers[PfHodnota]);
+                u.q.bindReal(u.at[PfHodnota], v.numbers[PfHodnota]);
             if (m_fields[PfProdCena].on) {
-                m_update.bindReal(m_updateNetAt, v.net);
-                m_update.bindReal(m_updateGrossAt, v.gross);
+                u.q.bindReal(u.netAt, v.net);
+                u.q.bindReal(u.grossAt, v.gross);
             }
-            m_update.bindInteger(m_updateIdAt, matched);
-            if (!m_update.exec())
-                return failed(m_update);
+            u.q.bindInteger(u.idAt, matched);
+            if (!u.q.exec())
+                return failed(u.q);
             ++r.updated;
         } else {
             Statement &q = m_insert;
@@ -270,11 +286,17 @@ private:
     bool typHodnotyInUpdate() const { return m_fields[PfHodnota].on || prepocitatOnUpdate(); }
 
     // The update names only the ticked fields, in their fixed order; the values are bound.
-    QString updateSql() const
+    QString updateSql(int kept) const
     {
+        const auto keptField = [kept](int f) {
+            for (size_t i = 0; i < kIndexedTexts.size(); ++i)
+                if (kIndexedTexts[i] == f)
+                    return (kept & (1 << i)) != 0;
+            return false;
+        };
         QString sql = QStringLiteral("UPDATE Zasoby SET Chyba = :Chyba, Znacka = :Znacka");
         for (int f : kTextOrder)
-            if (m_fields[size_t(f)].on)
+            if (m_fields[size_t(f)].on && !keptField(f))
                 sql += QStringLiteral(", ") + priceFields()[size_t(f)].column + QStringLiteral(" = :") +
                        priceFields()[size_t(f)].column;
         if (m_fields[PfHodnota].on)
@@ -298,36 +320,55 @@ private:
         return sql + QStringLiteral(" WHERE ID = :IDZaznamu");
     }
 
-    void bindConstants(const QDateTime &mark)
+    // An update statement for the indexed texts kept (a bit per kIndexedTexts), with the positions
+    // of its per-row parameters; the values the same for every row are bound once.
+    struct Update
     {
-        const QByteArray markText = Statement::dateTimeText(mark);
-        const QString empty = QStringLiteral("");
-        const PriceListSettings &set = m_set;
+        Statement q;
+        std::array<int, PriceFieldCount> at{};
+        int netAt = 0, grossAt = 0, idAt = 0;
+        Update(Database &db, const QString &sql) : q(db, sql) {}
+    };
 
-        Statement &u = m_update;
-        const auto named = [&u](const char *name) { return u.parameter(QLatin1String(name)); };
+    Update &update(int kept) const
+    {
+        std::unique_ptr<Update> &slot = m_updates[size_t(kept)];
+        if (slot)
+            return *slot;
+        slot = std::make_unique<Update>(m_s.company, updateSql(kept));
+        Update &u = *slot;
+        const auto named = [&u](const char *name) { return u.q.parameter(QLatin1String(name)); };
         for (int f : kTextOrder)
-            m_updateAt[size_t(f)] = u.parameter(priceFields()[size_t(f)].column);
-        m_updateAt[PfHodnota] = u.parameter(valueColumn());
-        m_updateNetAt = named("PrCenaBDPH");
-        m_updateGrossAt = named("PrCenaSDPH");
-        m_updateIdAt = named("IDZaznamu");
-        u.bindInteger(named("Chyba"), 1);
-        u.bindUtf8(named("Znacka"), markText);
+            u.at[size_t(f)] = u.q.parameter(priceFields()[size_t(f)].column);
+        u.at[PfHodnota] = u.q.parameter(valueColumn());
+        u.netAt = named("PrCenaBDPH");
+        u.grossAt = named("PrCenaSDPH");
+        u.idAt = named("IDZaznamu");
+        const PriceListSettings &set = m_set;
+        u.q.bindInteger(named("Chyba"), 1);
+        u.q.bindUtf8(named("Znacka"), m_markText);
         if (typHodnotyInUpdate())
-            u.bindInteger(named("TypHodnoty"), prepocitatOnUpdate() ? set.prepocPodle : set.typHodnota);
+            u.q.bindInteger(named("TypHodnoty"), prepocitatOnUpdate() ? set.prepocPodle : set.typHodnota);
         if (settingsOnUpdate()) {
             if (set.checkCenSkup)
-                u.bindText(named("CenSkupina"), cut(set.cenSkupina, 10));
+                u.q.bindText(named("CenSkupina"), cut(set.cenSkupina, 10));
             if (set.checkIdentif)
-                u.bindText(named("Identif"), cut(set.identif, 255));
+                u.q.bindText(named("Identif"), cut(set.identif, 255));
             if (set.checkZaokrouhleni)
-                u.bindInteger(named("Zaok"), set.zaokrouhleni);
+                u.q.bindInteger(named("Zaok"), set.zaokrouhleni);
             if (set.checkTypCeny)
-                u.bindInteger(named("SDPH"), set.typCeny == 1 ? 1 : 0);
+                u.q.bindInteger(named("SDPH"), set.typCeny == 1 ? 1 : 0);
             if (set.checkPrepocitat)
-                u.bindInteger(named("Prepocitat"), set.prepocitat == 0 ? 1 : 0);
+                u.q.bindInteger(named("Prepocitat"), set.prepocitat == 0 ? 1 : 0);
         }
+        return u;
+    }
+
+    void bindConstants()
+    {
+        const QByteArray &markText = m_markText;
+        const QString empty = QStringLiteral("");
+        const PriceListSettings &set = m_set;
 
         // Every column of the insert in itemColumns() order; the mapped ones are bound again per row.
         Statement &q = m_insert;
@@ -381,13 +422,14 @@ private:
     int m_refSourceColumn;
     const std::array<FieldValue, PriceFieldCount> &m_fields;
     RowValues m_values;
-    // Positions of the update's per-row parameters.
-    std::array<int, PriceFieldCount> m_updateAt{};
-    int m_updateNetAt = 0, m_updateGrossAt = 0, m_updateIdAt = 0;
+    QByteArray m_markText;
+    // The matched item's stored indexed texts (null: not stored as text).
+    std::array<QString, kIndexedTexts.size()> m_stored;
     Statement m_verify;
     Statement m_snapshot;
-    Statement m_update;
     Statement m_insert;
+    // Prepared as the rows need them.
+    mutable std::array<std::unique_ptr<Update>, 1 << kIndexedTexts.size()> m_updates;
 };
 
 } // namespace

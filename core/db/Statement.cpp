@@ -185,6 +185,8 @@ bool Statement::isNull(int column) const { return sqlite3_column_type(m_statemen
 
 bool Statement::isInteger(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER; }
 
+bool Statement::isText(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_TEXT; }
+
 bool Statement::isNumber(int column) const
 {
     const int type = sqlite3_column_type(m_statement, column);

@@ -62,6 +62,7 @@ public:
     // Stored as an integer; stored as a number (integer or real).
     bool isInteger(int column) const;
     bool isNumber(int column) const;
+    bool isText(int column) const;
     // The column holds exactly this integer (not NULL, not text or real).
     bool holdsInteger(int column, qint64 value) const;
     qint64 integer(int column) const;

@@ -146,6 +146,41 @@ private slots:
         QVERIFY(lines.last().endsWith(QStringLiteral(" hod")));
     }
 
+    // An update leaves an indexed text out when it stays as stored; what the item holds afterwards
+    // and its indexes must be the same as when every mapped column is written.
+    void keptTexts_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("same description") << QVariant("Ventil DN15") << "Ventil DN15";
+        QTest::newRow("changed description") << QVariant("Ventil DN15") << "Ventil DN20";
+        QTest::newRow("only the case differs") << QVariant("ventil dn15") << "Ventil DN15";
+        QTest::newRow("none stored, empty source") << QVariant() << "";
+    }
+
+    void keptTexts()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, source);
+        RunFixture f;
+        QVERIFY(f.opened);
+        const qint64 id = f.item("V-15", "x", 40);
+        QVERIFY(f.session.company.exec("UPDATE Zasoby SET Popis = :Popis, BarCode = '8590001' WHERE ID = :ID",
+                                       {{"Popis", stored}, {"ID", id}}));
+        Definition d = f.priceDefinition(f.csv(kHeader + "V-15;" + source + ";41;21;ks\r\n"));
+        d.price.fields[PfBarCode] = {true, kFixedValue, QStringLiteral("8590001")};
+        Protocol p;
+        const RunResult r = runImport(f.session, d, p);
+        QVERIFY2(r.ok(), qPrintable(p.texts().join('\n')));
+        QCOMPARE(r.updated, 1);
+        QCOMPARE(f.value("SELECT Popis || '|' || typeof(Popis) || '|' || Katalog || '|' || BarCode || '|' || NakCena "
+                         "FROM Zasoby WHERE ID = :ID", {{"ID", id}}).toString(),
+                 source + "|text|V-15|8590001|41.0");
+        QCOMPARE(f.value("SELECT count(*) FROM Zasoby INDEXED BY Zasoby_Popis WHERE Popis = :Popis", {{"Popis", source}})
+                     .toLongLong(), 1);
+        QCOMPARE(f.value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    }
+
     void matchingRules_data()
     {
         QTest::addColumn<bool>("createNew");

@@ -1,7 +1,7 @@
 // Import of a supplier price list (semicolon text) into an empty company and again as an update
 // of the same items, each beside the stock sqlite3 shell's ".import" of the same file into a
 // plain table, in the same run.
-//   bench_import [rows...]          (default: 100000 1000000)
+//   bench_import [--batch N] [rows...]      (default: 100000 1000000; N rows per transaction)
 // Prints the time of each run (phase I + II), its CPU time and the peak memory.
 
 #include "CompanyGenerator.h"
@@ -68,8 +68,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QList<qint64> sizes;
-    for (const QString &a : app.arguments().mid(1))
-        sizes << a.toLongLong();
+    int batch = 0;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--batch") && i + 1 < args.size())
+            batch = args[++i].toInt();
+        else
+            sizes << args[i].toLongLong();
+    }
     if (sizes.isEmpty())
         sizes = {100000, 1000000};
 
@@ -124,7 +130,19 @@ int main(int argc, char **argv)
             const double before = raw::rssMiB();
             const double cpuBefore = raw::cpuSeconds();
             timer.restart();
-            const import::RunResult r = import::runImport(s, d, protocol);
+            // Phase II starts where the progress starts again from 0.
+            int starts = 0;
+            double cpuPhaseTwo = 0, wallPhaseTwo = 0;
+            import::RunOptions options;
+            if (batch > 0)
+                options.batchSize = batch;
+            options.progress = [&](qint64 done, qint64) {
+                if (done == 0 && ++starts == 2) {
+                    cpuPhaseTwo = raw::cpuSeconds();
+                    wallPhaseTwo = timer.nsecsElapsed() / 1e9;
+                }
+            };
+            const import::RunResult r = import::runImport(s, d, protocol, options);
             const double seconds = timer.nsecsElapsed() / 1e9;
             const double cpu = raw::cpuSeconds() - cpuBefore;
             if (!r.ok()) {
@@ -134,6 +152,9 @@ int main(int argc, char **argv)
             std::printf("import %s: %lld added, %lld updated, %lld recalculated, %.2f s (%.2f s CPU), "
                         "memory %.1f MiB before, peak %.1f MiB\n",
                         pass, r.added, r.updated, r.recalculated, seconds, cpu, before, raw::peakRssMiB());
+            if (starts >= 2)
+                std::printf("  phase I %.2f s (%.2f s CPU), phase II %.2f s (%.2f s CPU)\n", wallPhaseTwo,
+                            cpuPhaseTwo - cpuBefore, seconds - wallPhaseTwo, cpuBefore + cpu - cpuPhaseTwo);
             const double shell = shellImport(dir.path(), csv);
             const QByteArray label = QByteArray("import ") + QByteArray::number(rows) + " rows " + pass;
             raw::printComparison(label.constData(), seconds, shell);

@@ -447,6 +447,10 @@ RowsEnd writeRows(Session &s, Source &source, bool pending, RowWriter &writer, H
             break;
         }
         if (row % batchSize == 0) {
+            if (!writer.flush(r)) {
+                end = RowsEnd::Failed;
+                break;
+            }
             if (!batches.row(1)) {
                 dbError();
                 end = RowsEnd::Failed;
@@ -459,6 +463,10 @@ RowsEnd writeRows(Session &s, Source &source, bool pending, RowWriter &writer, H
                 o.progress(row, source.rows);
             if (s.progress.cancelRequested()) {
                 // Nothing stays locked while the question waits.
+                if (!writer.flush(r)) {
+                    end = RowsEnd::Failed;
+                    break;
+                }
                 batches.commit();
                 if (s.prompter.question(stopQuestion)) {
                     end = RowsEnd::Interrupted;
@@ -470,6 +478,8 @@ RowsEnd writeRows(Session &s, Source &source, bool pending, RowWriter &writer, H
         }
     }
     // Rows written before a failure stay as written.
+    if (end != RowsEnd::Interrupted && !writer.flush(r) && end == RowsEnd::Done)
+        end = RowsEnd::Failed;
     if (!batches.commit() && end == RowsEnd::Done) {
         dbError();
         end = RowsEnd::Failed;

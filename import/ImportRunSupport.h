@@ -114,6 +114,8 @@ class RowWriter
 public:
     virtual ~RowWriter() = default;
     virtual bool write(qint64 row, RunResult &r) = 0;
+    // Writes what write() left waiting (rows it writes several at a time), before every commit.
+    virtual bool flush(RunResult &) { return true; }
 };
 
 // How the rows of a run ended.

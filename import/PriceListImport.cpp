@@ -111,17 +111,19 @@ public:
                                     QStringLiteral(") SELECT ") + columnList() +
                                     QStringLiteral(" FROM Zasoby WHERE ID = :ID AND NOT EXISTS (SELECT 1 FROM ") + kSnapshot +
                                     QStringLiteral(" WHERE ID = :Puvodni)")),
-          m_insert(s.company, QStringLiteral("INSERT INTO Zasoby (") + itemColumns().join(QStringLiteral(", ")) +
-                                  QStringLiteral(") VALUES (:") + itemColumns().join(QStringLiteral(", :")) + QLatin1Char(')'))
+          m_insert(s.company, insertSql(1)),
+          m_insertChunk(s.company, insertSql(kInsertChunk))
     {
         m_markText = Statement::dateTimeText(mark);
-        bindConstants();
+        bindConstants(m_insert, 1);
+        bindConstants(m_insertChunk, kInsertChunk);
+        m_pending.reserve(kInsertChunk);
     }
 
     // The statements could not be prepared: the engine's message.
     QString error() const
     {
-        for (const Statement *q : {&m_verify, &m_snapshot, &m_insert})
+        for (const Statement *q : {&m_verify, &m_snapshot, &m_insert, &m_insertChunk})
             if (!q->ok())
                 return q->error();
         return update(0).q.ok() ? QString() : update(0).q.error();
@@ -243,41 +245,97 @@ public:
                 return failed(u.q);
             ++r.updated;
         } else {
-            Statement &q = m_insert;
-            const auto text = [&](int column, int f) {
-                if (m_fields[size_t(f)].on)
-                    q.bindText(column, v.texts[size_t(f)]);
-            };
-            const auto number = [&](int column, int f) {
-                if (m_fields[size_t(f)].on)
-                    q.bindReal(column, v.numbers[size_t(f)]);
-            };
-            // Positions as in itemColumns(); a field not mapped keeps the empty value bound once.
-            text(3, PfPopis);
-            text(4, PfKatalog);
-            text(5, PfBarCode);
-            text(6, PfPoznamka);
-            number(7, PfNakCena);
-            if (m_fields[PfProdCena].on) {
-                q.bindReal(8, v.gross);
-                q.bindReal(9, v.net);
-            }
-            number(11, PfSazbaDPH);
-            text(12, PfTextMJ);
-            text(14, PfPLU);
-            text(15, PfZkratka);
-            if (m_fields[PfHodnota].on)
-                q.bindReal(m_set.typHodnota == 1 ? 36 : 17, v.numbers[PfHodnota]);
-            text(38, PfObrazek);
-            q.bindUtf8(39, QUuid::createUuid().toByteArray(QUuid::WithBraces).toUpper());
-            if (!q.exec())
-                return failed(q);
-            ++r.added;
+            // New items go in statements of several rows: a statement per row cost the engine as
+            // much again as the row (cursors on the table and every index opened and closed).
+            m_pending.push_back({v, QUuid::createUuid().toByteArray(QUuid::WithBraces).toUpper()});
+            if (int(m_pending.size()) == kInsertChunk && !flush(r))
+                return false;
         }
         return true;
     }
 
+    // Writes the new items still waiting; false after the red line.
+    bool flush(RunResult &r) override
+    {
+        if (m_pending.empty())
+            return true;
+        const bool chunk = int(m_pending.size()) == kInsertChunk;
+        Statement &q = chunk ? m_insertChunk : m_insert;
+        for (size_t i = 0; i < m_pending.size(); ++i) {
+            bindNew(q, chunk ? int(i) * kInsertColumns : 0, m_pending[i]);
+            if (!chunk && !q.exec())
+                return failed(q);
+            if (!chunk)
+                ++r.added;
+        }
+        if (chunk) {
+            if (!q.exec())
+                return failed(q);
+            r.added += kInsertChunk;
+        }
+        m_pending.clear();
+        return true;
+    }
+
 private:
+    static constexpr int kInsertColumns = 39;  // itemColumns()
+    static constexpr int kInsertChunk = 32;
+    struct NewItem
+    {
+        RowValues v;
+        QByteArray repId;
+    };
+
+    static QString insertSql(int rows)
+    {
+        QStringList values;
+        for (int i = 0; i < rows; ++i) {
+            QStringList names;
+            for (const QString &c : itemColumns())
+                // A suffix that no column name ends in, so that ":PrCenaSDPH" of row 1 is not ":PrCenaSDPH1".
+                names << QLatin1Char(':') + c + (rows > 1 ? QStringLiteral("_") + QString::number(i) : QString());
+            values << QLatin1Char('(') + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        // A statement of several rows that may be aborted halfway keeps a copy of every page it
+        // touches (the engine's statement journal), which cost more than it saved. A failure here
+        // is a failure of the run whichever way it is undone; FAIL keeps the rows before it, as
+        // a statement per row did, and the engine rolls the batch back on a disk error.
+        return (rows > 1 ? QStringLiteral("INSERT OR FAIL INTO Zasoby (") : QStringLiteral("INSERT INTO Zasoby (")) +
+               itemColumns().join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") + values.join(QStringLiteral(", "));
+    }
+
+    // The values of a new item that come from its row, at the positions of itemColumns() after base;
+    // a field not mapped keeps the empty value bound once.
+    void bindNew(Statement &q, int base, const NewItem &item) const
+    {
+        const RowValues &v = item.v;
+        const auto text = [&](int column, int f) {
+            if (m_fields[size_t(f)].on)
+                q.bindText(base + column, v.texts[size_t(f)]);
+        };
+        const auto number = [&](int column, int f) {
+            if (m_fields[size_t(f)].on)
+                q.bindReal(base + column, v.numbers[size_t(f)]);
+        };
+        text(3, PfPopis);
+        text(4, PfKatalog);
+        text(5, PfBarCode);
+        text(6, PfPoznamka);
+        number(7, PfNakCena);
+        if (m_fields[PfProdCena].on) {
+            q.bindReal(base + 8, v.gross);
+            q.bindReal(base + 9, v.net);
+        }
+        number(11, PfSazbaDPH);
+        text(12, PfTextMJ);
+        text(14, PfPLU);
+        text(15, PfZkratka);
+        if (m_fields[PfHodnota].on)
+            q.bindReal(base + (m_set.typHodnota == 1 ? 36 : 17), v.numbers[PfHodnota]);
+        text(38, PfObrazek);
+        q.bindUtf8(base + 39, item.repId);
+    }
+
     QString valueColumn() const { return m_set.typHodnota == 1 ? QStringLiteral("Rabat") : QStringLiteral("Marze"); }
     bool settingsOnUpdate() const { return !m_set.nastavNaNove; }
     // TypHodnoty goes once into an update: the recalculation setting's kind when it applies,
@@ -364,15 +422,20 @@ private:
         return u;
     }
 
-    void bindConstants()
+    void bindConstants(Statement &insert, int rows)
+    {
+        for (int i = 0; i < rows; ++i)
+            bindInsertConstants(insert, i * kInsertColumns);
+    }
+
+    void bindInsertConstants(Statement &q, int base)
     {
         const QByteArray &markText = m_markText;
         const QString empty = QStringLiteral("");
         const PriceListSettings &set = m_set;
 
         // Every column of the insert in itemColumns() order; the mapped ones are bound again per row.
-        Statement &q = m_insert;
-        int at = 1;
+        int at = base + 1;
         q.bindInteger(at++, set.idListu);                                             // Sklad
         q.bindInteger(at++, set.idSkup);                                              // Skupina
         for (int i = 0; i < 4; ++i)                                                   // Popis, Katalog, BarCode, Poznamka
@@ -403,7 +466,7 @@ private:
         q.bindReal(at++, 0.0);                                                        // Rabat
         q.bindText(at++, empty);                                                      // Dostupnost
         q.bindText(at++, empty);                                                      // Obrazek
-        Q_ASSERT(at == 39);                                                           // RepID, per row
+        Q_ASSERT(at == base + 39);                                                    // RepID, per row
     }
 
     bool failed(const Statement &q)
@@ -428,6 +491,8 @@ private:
     Statement m_verify;
     Statement m_snapshot;
     Statement m_insert;
+    Statement m_insertChunk;
+    std::vector<NewItem> m_pending;
     // Prepared as the rows need them.
     mutable std::array<std::unique_ptr<Update>, 1 << kIndexedTexts.size()> m_updates;
 };

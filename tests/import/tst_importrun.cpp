@@ -181,6 +181,47 @@ private slots:
         QCOMPARE(f.value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
 
+    // New items are written several rows to a statement: every row arrives once, in the source's
+    // order, with its own values and RepID, whatever the count around a statement's size.
+    void newRowsInStatements_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one") << 1;
+        QTest::newRow("one short of a statement") << 31;
+        QTest::newRow("one statement") << 32;
+        QTest::newRow("one over") << 33;
+        QTest::newRow("several, a batch boundary inside") << 75;
+    }
+
+    void newRowsInStatements()
+    {
+        QFETCH(int, rows);
+        RunFixture f;
+        QVERIFY(f.opened);
+        QString content = kHeader;
+        for (int i = 0; i < rows; ++i)
+            content += QStringLiteral("K%1;Položka %1;%2,5;21;ks\r\n").arg(i).arg(i + 1);
+        Definition d = f.priceDefinition(f.csv(content));
+        RunOptions o;
+        o.batchSize = 40;
+        Protocol p;
+        const RunResult r = runImport(f.session, d, p, o);
+        QVERIFY2(r.ok(), qPrintable(p.texts().join('\n')));
+        QCOMPARE(r.added, rows);
+        QCOMPARE(r.recalculated, rows);
+        QCOMPARE(f.count(), rows);
+        QCOMPARE(f.value("SELECT count(DISTINCT RepID) FROM Zasoby WHERE RepID LIKE '{%}'").toInt(), rows);
+        QSqlQuery q = f.session.company.query("SELECT Katalog, Popis, NakCena, Chyba FROM Zasoby ORDER BY ID");
+        for (int i = 0; i < rows; ++i) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("K%1").arg(i));
+            QCOMPARE(q.value(1).toString(), QStringLiteral("Položka %1").arg(i));
+            QCOMPARE(q.value(2).toDouble(), i + 1.5);
+            QCOMPARE(q.value(3).toInt(), 0);
+        }
+        QVERIFY(p.texts().contains(QStringLiteral("  + přidáno nových záznamů: %1").arg(rows)));
+    }
+
     void matchingRules_data()
     {
         QTest::addColumn<bool>("createNew");

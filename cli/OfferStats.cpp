@@ -92,10 +92,7 @@ int offerStats(Session &s, const OfferStatsOptions &o)
         return 2;
     }
 
-    CliStartupUi ui;
-    if (!startProgram(s, ui))
-        return 1;
-    if (!o.company.isEmpty() && !openNamedCompany(s, o.company))
+    if (!startCommand(s, o.where))
         return 1;
     int result = 0;
     if (!o.customer.isEmpty()) {
@@ -166,9 +163,7 @@ int offerStats(Session &s, const OfferStatsOptions &o)
             out(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented)).trimmed());
         }
     }
-    s.company.close();
-    s.global.close();
-    return result;
+    return endCommand(s, result);
 }
 
 } // namespace cli

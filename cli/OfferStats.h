@@ -5,6 +5,8 @@
 //   the address book by IČO when given. CSV: a heading line with the column keys, then one line
 //   per month, "," between fields, "." in numbers, the rate as a fraction (empty when no offer
 //   was decided). JSON: the period, the months and their sum and the summary.
+#include "cli/CliSupport.h"
+
 #include <QString>
 
 struct Session;
@@ -16,7 +18,7 @@ struct OfferStatsOptions
     QString from, to;    // yyyy-mm-dd or d.m.yyyy; empty: the current year's bound
     QString customer;    // IČO
     QString format;      // csv (default) or json
-    QString company;     // company database, the current one when empty
+    CommonOptions where; // folders and the company (the current one when none is named)
 };
 
 int offerStats(Session &s, const OfferStatsOptions &options);

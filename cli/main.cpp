@@ -210,26 +210,22 @@ int priceListStats(Session &s, const QString &company)
 
 // Runs without windows as the user of a program without users: whoever may run this may read the
 // database files anyway.
-int offerPdf(Session &s, const QString &doklad, const QString &file, const QString &report, const QString &company)
+int offerPdf(Session &s, const QString &doklad, const QString &file, const QString &report, const cli::CommonOptions &where)
 {
-    CliStartupUi ui;
     if (doklad.isEmpty() || file.isEmpty()) {
         s.prompter.error(QStringLiteral("Použití: kvindal-cli offer pdf <Doklad> <soubor.pdf> [--report NAZEV]"));
         return 2;
     }
-    if (!startProgram(s, ui))
-        return 1;
-    if (!company.isEmpty() && !cli::openNamedCompany(s, company))
+    if (!cli::startCommand(s, where))
         return 1;
     const qint64 id = output::offerIdByNumber(s, doklad);
     if (id <= 0) {
         s.prompter.error(QStringLiteral("Nabídka ") + doklad + QStringLiteral(" neexistuje."));
-        return 1;
+        return cli::endCommand(s, 1);
     }
     const bool ok = output::exportOfferPdf(s, id, QFileInfo(file).absoluteFilePath(),
                                            report.isEmpty() ? QStringLiteral("_NABKSP") : report);
-    s.company.close();
-    s.global.close();
+    cli::endCommand(s, 0);
     if (ok)
         out(QFileInfo(file).absoluteFilePath());
     return ok ? 0 : 1;
@@ -267,9 +263,8 @@ std::optional<QString> readPassword(const QString &prompt)
 // document stops the hand-off (questions are answered No), and the offer is not marked as sent.
 // With smtp the message is sent over the SMTP server of the profile's e-mail settings.
 int offerMail(Session &s, const QString &doklad, const QString &to, bool documents, const QString &report,
-              const QString &company, bool smtp, const QString &profile)
+              const cli::CommonOptions &where, bool smtp, const QString &profile)
 {
-    CliStartupUi ui;
     if (doklad.isEmpty() || to.isEmpty()) {
         s.prompter.error(QStringLiteral("Použití: kvindal-cli offer mail <Doklad> --to ADRESA [--documents] [--report NAZEV] "
                                         "[--smtp [--profile KONFIGURACE]]"));
@@ -279,14 +274,12 @@ int offerMail(Session &s, const QString &doklad, const QString &to, bool documen
         s.prompter.error(output::kInvalidMailAddress);
         return 2;
     }
-    if (!startProgram(s, ui))
-        return 1;
-    if (!company.isEmpty() && !cli::openNamedCompany(s, company))
+    if (!cli::startCommand(s, where))
         return 1;
     const qint64 id = output::offerIdByNumber(s, doklad);
     if (id <= 0) {
         s.prompter.error(QStringLiteral("Nabídka ") + doklad + QStringLiteral(" neexistuje."));
-        return 1;
+        return cli::endCommand(s, 1);
     }
     const QString soubor = report.isEmpty() ? QStringLiteral("_NABKSP") : report;
     output::ReportRow row{soubor.startsWith(QLatin1Char('_')), soubor, soubor, QString(), output::KindNabidka};
@@ -307,8 +300,7 @@ int offerMail(Session &s, const QString &doklad, const QString &to, bool documen
     output::MailHandOff &handOff = direct ? static_cast<output::MailHandOff &>(*direct) : desktop;
     const output::MailOutcome outcome = output::sendOfferByMail(
         s, source, row, handOff, [&](const QString &) { return std::optional<output::MailDetails>({to, documents}); });
-    s.company.close();
-    s.global.close();
+    cli::endCommand(s, 0);
     if (outcome.handedOver && direct)
         out(QStringLiteral("Nabídka ") + doklad + QStringLiteral(" odeslána přes server SMTP na adresu ") + to.trimmed()
             + QLatin1Char('.'));
@@ -343,11 +335,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kvindal bez oken: init, info, company list, company add, pricelist stats, offer pdf, offer stats"));
     parser.addHelpOption();
-    QCommandLineOption programFolder(QStringLiteral("program-folder"), QStringLiteral("Složka programu."),
-                                     QStringLiteral("DIR"), QCoreApplication::applicationDirPath());
-    QCommandLineOption dataFolder(QStringLiteral("data-folder"), QStringLiteral("Datová složka."), QStringLiteral("DIR"));
-    QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Firma (jinak aktuální firma z Run.ini)."),
-                               QStringLiteral("NAME"));
+    const cli::CommonParserOptions common(parser);
     QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Tisková sestava (jinak _NABKSP)."),
                               QStringLiteral("NAME"));
     parser.addOption(report);
@@ -369,18 +357,16 @@ int main(int argc, char *argv[])
     QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Výstup statistiky: csv nebo json."),
                               QStringLiteral("FORMAT"));
     parser.addOptions({from, customer, format});
-    parser.addOption(programFolder);
-    parser.addOption(dataFolder);
-    parser.addOption(company);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf> | offer mail <Doklad> --to ADRESA [--smtp] | offer stats | import run --definition ID|NÁZEV"));
     parser.process(app);
 
     ConsolePrompter prompter;
     SilentProgress progress;
     Session session(prompter, progress);
-    session.programFolder = Paths::withSlash(QDir(parser.value(programFolder)).absolutePath());
-    if (parser.isSet(dataFolder))
-        session.dataFolder = Paths::withSlash(QDir(parser.value(dataFolder)).absolutePath());
+    cli::CommonOptions where = common.values();
+    if (where.company && where.company->isEmpty())
+        where.company.reset();  // --company "" names no company: the current one of Run.ini
+    cli::setFolders(session, where);
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
@@ -393,14 +379,14 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("company") && args.value(1) == QLatin1String("add") && args.size() == 3)
         return companyAdd(session, args.value(2));
     if (command == QLatin1String("pricelist") && args.value(1) == QLatin1String("stats"))
-        return priceListStats(session, parser.value(company));
+        return priceListStats(session, where.company.value_or(QString()));
     if (command == QLatin1String("offer") && args.value(1) == QLatin1String("stats") && args.size() == 2)
         return cli::offerStats(session, {parser.value(from), parser.value(mailTo), parser.value(customer),
-                                         parser.value(format), parser.value(company)});
+                                         parser.value(format), where});
     if (command == QLatin1String("offer") && args.value(1) == QLatin1String("pdf"))
-        return offerPdf(session, args.value(2), args.value(3), parser.value(report), parser.value(company));
+        return offerPdf(session, args.value(2), args.value(3), parser.value(report), where);
     if (command == QLatin1String("offer") && args.value(1) == QLatin1String("mail") && args.size() == 3)
         return offerMail(session, args.value(2), parser.value(mailTo), parser.isSet(mailDocuments), parser.value(report),
-                         parser.value(company), parser.isSet(mailSmtp), parser.value(mailProfile));
+                         where, parser.isSet(mailSmtp), parser.value(mailProfile));
     parser.showHelp(2);
 }

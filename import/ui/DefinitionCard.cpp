@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "import/ImportRun.h"
+#include "import/ui/MoneyDefinitionCard.h"
 #include "pricelist/PriceListData.h"
 #include "pricelist/SheetsAndGroups.h"
 #include "pricelist/ui/GroupSelectList.h"
@@ -763,10 +764,14 @@ std::optional<qint64> editDefinition(Session &s, const Definition &d, QWidget *p
         if (!lock)
             return std::nullopt;
     }
-    DefinitionCard card(s, d, readOnly, parent);
-    if (card.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return card.definition().id;
+    auto run = [](auto &&card) -> std::optional<qint64> {
+        if (card.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return card.definition().id;
+    };
+    if (d.typOperace == kMoneyImport)
+        return run(MoneyDefinitionCard(s, d, readOnly, parent));
+    return run(DefinitionCard(s, d, readOnly, parent));
 }
 
 // -- Small dialogs -----------------------------------------------------------------------------

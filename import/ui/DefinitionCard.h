@@ -112,7 +112,8 @@ private:
 };
 
 // Opens the card of a stored definition (Opravit, with its record lock), of a copy (Kopírovat,
-// id 0) or of a new one. The saved ID, or nullopt when nothing was saved.
+// id 0) or of a new one: the Money card for Money documents, else the card of price-list and
+// address imports. The saved ID, or nullopt when nothing was saved.
 std::optional<qint64> editDefinition(Session &s, const import::Definition &d, QWidget *parent);
 
 // "Editor": the description in a larger window; OK takes the text back.

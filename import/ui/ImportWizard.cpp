@@ -427,12 +427,9 @@ void ImportWizard::addDefinition(int typOperace)
 {
     if (!mayAddDefinition(m_s))
         return;
-    if (typOperace == kMoneyImport) {
-        if (const std::optional<qint64> id = editMoneyDefinition(m_s, newMoneyDefinition(), this))
-            reloadList(*id);
-        return;
-    }
-    const Definition d = typOperace == kAddressImport ? Definition::newAddressBook() : Definition::newPriceList();
+    const Definition d = typOperace == kMoneyImport     ? newMoneyDefinition()
+                         : typOperace == kAddressImport ? Definition::newAddressBook()
+                                                        : Definition::newPriceList();
     if (const std::optional<qint64> id = editDefinition(m_s, d, this))
         reloadList(*id);
 }
@@ -449,11 +446,7 @@ void ImportWizard::editCurrent()
         reloadList(0);
         return;
     }
-    if (d->typOperace == kMoneyImport) {
-        reloadList(editMoneyDefinition(m_s, *d, this).value_or(id));
-        return;
-    }
-    if (d->typOperace != kPriceListImport && d->typOperace != kAddressImport) {
+    if (!knownKind(d->typOperace)) {
         // Unknown kinds keep their settings as text, edited as such.
         bool readOnly = definitionsReadOnly(m_s);
         RecordLock lock = readOnly ? RecordLock() : RecordLock::forCard(m_s, kImportTable, id, readOnly);
@@ -481,9 +474,7 @@ void ImportWizard::copyCurrent()
     if (!d || !knownKind(d->typOperace))
         return;
     d->id = 0;
-    const std::optional<qint64> saved =
-        d->typOperace == kMoneyImport ? editMoneyDefinition(m_s, *d, this) : editDefinition(m_s, *d, this);
-    if (saved)
+    if (const std::optional<qint64> saved = editDefinition(m_s, *d, this))
         reloadList(*saved);
 }
 

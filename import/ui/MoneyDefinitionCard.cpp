@@ -2,7 +2,6 @@
 
 #include "core/Prompter.h"
 #include "core/Session.h"
-#include "core/locks/RecordLock.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -128,17 +127,3 @@ void MoneyDefinitionCard::accept()
     QDialog::accept();
 }
 
-std::optional<qint64> editMoneyDefinition(Session &s, const Definition &d, QWidget *parent)
-{
-    bool readOnly = definitionsReadOnly(s);
-    RecordLock lock;
-    if (d.id > 0 && !readOnly) {
-        lock = RecordLock::forCard(s, kImportTable, d.id, readOnly);
-        if (!lock)
-            return std::nullopt;
-    }
-    MoneyDefinitionCard card(s, d, readOnly, parent);
-    if (card.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return card.definition().id;
-}

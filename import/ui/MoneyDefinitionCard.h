@@ -34,6 +34,3 @@ private:
     QPlainTextEdit *m_settings = nullptr;
 };
 
-// Opens the card of a stored Money definition (with its record lock), of a copy (id 0) or of a
-// new one. The saved ID, or nullopt when nothing was saved.
-std::optional<qint64> editMoneyDefinition(Session &s, const import::Definition &d, QWidget *parent);

@@ -488,6 +488,7 @@ BulkRunResult runRepricing(Session &s, const RunScope &scope, const std::optiona
     // Price groups and their level rows are read once here; every recalculation of the run uses them.
     ItemRecalculator recalculator(s);
     bool stopped = false;
+    CacheScope cache(s.company, kBulkRunCacheMiB);
     {
         stamps::SuspendedStamping quiet(s, {stamps::kZasoby, stamps::kSkupiny});
         s.progress.clearCancel();
@@ -624,6 +625,7 @@ BulkRunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeS
     const RunFeedback feedback = remembering(givenFeedback, lastTotal);
     BulkRunResult result;
     ScanEnd end = ScanEnd::Done;
+    CacheScope cache(s.company, kBulkRunCacheMiB);
     {
         stamps::SuspendedStamping quiet(s, {stamps::kZasoby, stamps::kSkupiny});
         s.progress.clearCancel();

@@ -8,6 +8,7 @@
 #include "core/fs/DocumentLink.h"
 #include "core/fs/Paths.h"
 #include "core/locks/RecordLock.h"
+#include "core/locks/StationLocks.h"
 
 #include <QCollator>
 #include <QDir>
@@ -375,7 +376,7 @@ QList<qint64> deleteCompanies(Session &s, const QList<qint64> &ids)
     QList<qint64> deleted;
     QStringList inUse;
     for (qint64 id : ids) {
-        if (lockHeld(lockPath(s, kTable, id))) {
+        if (lockHeld(s, lockPath(s, kTable, id))) {
             inUse << storedName(s, id);
             continue;
         }

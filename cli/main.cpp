@@ -27,6 +27,7 @@
 //          the price list as a workbook (see cli/PriceListExport.h; --help lists its options)
 //   pricelist pdf FILE.pdf [--report NAME] [--sheet S ...] [--group N ...] [--dealer LEVEL ...]
 //          the price list as a PDF through the report runner (see cli/PriceListPdf.h)
+//   server init                  see cli/ServerCommands.h
 //   backup create|list|restore   see cli/BackupCommands.h
 //   transfer export|import       see cli/TransferCommands.h
 //   offer xml | address xml      see cli/XmlExportCommands.h
@@ -37,6 +38,7 @@
 #include "cli/PriceListPdf.h"
 #include "cli/OfferStats.h"
 #include "cli/PriceListReprice.h"
+#include "cli/ServerCommands.h"
 #include "cli/ImportCommands.h"
 #include "cli/TransferCommands.h"
 #include "cli/XmlExportCommands.h"
@@ -357,7 +359,7 @@ int main(int argc, char *argv[])
     QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Výstup statistiky: csv nebo json."),
                               QStringLiteral("FORMAT"));
     parser.addOptions({from, customer, format});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf> | offer mail <Doklad> --to ADRESA [--smtp] | offer stats | import run --definition ID|NÁZEV"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | info | server init | company list | company add <NÁZEV> | pricelist stats | offer pdf <Doklad> <soubor.pdf> | offer mail <Doklad> --to ADRESA [--smtp] | offer stats | import run --definition ID|NÁZEV"));
     parser.process(app);
 
     ConsolePrompter prompter;
@@ -370,6 +372,8 @@ int main(int argc, char *argv[])
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
+    if (cli::isServerCommand(args))
+        return cli::runServerCommand(session, args);
     if (command == QLatin1String("init"))
         return init(session);
     if (command == QLatin1String("info"))

@@ -8,6 +8,7 @@
 #include "core/db/Database.h"
 #include "core/fs/Paths.h"
 #include "core/locks/RecordLock.h"
+#include "core/locks/StationLocks.h"
 #include "core/users/Rights.h"
 
 #include <QDir>
@@ -377,7 +378,7 @@ void HeldRecords::refresh()
             continue;
         bool ok = false;
         const qint64 id = name.mid(m_prefix.size()).chopped(4).toLongLong(&ok);
-        if (ok && lockHeld(m_s.lockFolder + name))
+        if (ok && lockHeld(m_s, m_s.lockFolder + name))
             m_ids.insert(id);
     }
 }

@@ -7,6 +7,7 @@
 #include "core/db/RowReader.h"
 #include "core/history/History.h"
 #include "core/locks/RecordLock.h"
+#include "core/locks/StationLocks.h"
 
 #include <QSqlQuery>
 
@@ -401,7 +402,7 @@ bool setOffersLocked(Session &s, const QList<qint64> &ids, bool locked)
     };
     for (qint64 id : ids) {
         // An offer open on a card keeps the lock flag it was opened with.
-        if (lockHeld(lockPath(s, kOfferTable, id))) {
+        if (lockHeld(s, lockPath(s, kOfferTable, id))) {
             notes << QStringLiteral("• %1 - doklad je právě používán jiným uživatelem").arg(doklad(id));
             continue;
         }

@@ -2,10 +2,13 @@
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
+#include "core/db/ServerConnection.h"
 #include "core/db/czech/CzechText.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QThread>
 #include <QLocale>
 #include <QSqlDriver>
@@ -45,6 +48,21 @@ sqlite3 *sqliteHandle(QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.data());
 }
 
+// Connections in server mode and the settings they use (owned by the session or the caller).
+// Stations in tests and workers make connections on threads of their own.
+QMutex g_serverModesMutex;
+QHash<const Database *, ServerConnection *> &serverModes()
+{
+    // Never destroyed: a connection may outlive it at the end of the process.
+    static auto *modes = new QHash<const Database *, ServerConnection *>;
+    return *modes;
+}
+
+bool isServerHandle(const QSqlDatabase &db)
+{
+    return db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
 bool isBusyError(const QSqlError &e)
 {
     const QString code = e.nativeErrorCode();
@@ -60,6 +78,7 @@ Database::Database(const QString &role)
 
 Database::~Database()
 {
+    setServerMode(*this, nullptr);
     close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -232,6 +251,113 @@ bool Database::configure(OpenMode mode, bool network)
     return true;
 }
 
+namespace {
+
+bool connectServer(QSqlDatabase &db, const QString &connectionName, ServerConnection &c, QString &error)
+{
+    const QString driver = QStringLiteral("QPSQL");
+    if (QSqlDatabase::contains(connectionName) && db.driverName() != driver) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
+                                                : QSqlDatabase::addDatabase(driver, connectionName);
+    if (!db.isValid()) {
+        error = QStringLiteral("Ovladač databázového serveru (QPSQL) není nainstalován.");
+        return false;
+    }
+    db.setHostName(c.host);
+    db.setPort(c.port);
+    db.setDatabaseName(c.database);
+    db.setUserName(c.user);
+    db.setConnectOptions(c.connectOptions());
+    for (;;) {
+        db.setPassword(c.password);
+        if (db.open()) {
+            // The server's notices (a DROP ... CASCADE lists every table) are nothing for the user.
+            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+            return true;
+        }
+        const QString why = db.lastError().databaseText();
+        // Asked only when the server wants a password that ~/.pgpass does not give (or the one
+        // given was refused); kept in memory for this run's other connections.
+        const bool wantsPassword = why.contains(QLatin1String("no password supplied"))
+            || why.contains(QLatin1String("password authentication failed"));
+        QString password;
+        if (!wantsPassword || !c.askPassword || !c.askPassword(password)) {
+            error = QStringLiteral("K databázovému serveru se nelze připojit: ") + why.trimmed();
+            return false;
+        }
+        c.password = password;
+    }
+}
+
+// Connects to the schema of the path's base name (an empty path: the server database itself,
+// for setting up) and takes the schema's marker.
+bool openOnServer(QSqlDatabase &db, const QString &connectionName, ServerConnection &c, const QString &path,
+                  QString &error)
+{
+    if (!connectServer(db, connectionName, c, error))
+        return false;
+    const QString schema = path.isEmpty() ? QString() : serverSchemaName(QFileInfo(path).completeBaseName());
+    // Each step reports its failure here; the connection closes once its statements are gone.
+    error = [&]() -> QString {
+        QSqlQuery q(db);
+        if (schema.isEmpty())
+            return q.exec(QStringLiteral("SET search_path TO public")) ? QString() : q.lastError().text();
+        q.prepare(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = :Schema"));
+        q.bindValue(QStringLiteral(":Schema"), schema);
+        if (!q.exec() || !q.next() || q.value(0).toInt() != 1)
+            return QStringLiteral("Databáze %1 na serveru neexistuje.").arg(QFileInfo(path).completeBaseName());
+        // The schema first, public after it for the collation CZECH and the function CZFOLD.
+        if (!q.exec(QStringLiteral("SET search_path TO %1, public").arg(quotedIdentifier(schema))))
+            return q.lastError().text();
+        // The marker: a shared advisory lock for as long as the connection lives (the server
+        // drops it with a connection that dies). A station deleting or rebuilding the schema
+        // holds it exclusively for a moment, so it is tried again for a short while, as the file is.
+        const qint64 key = advisoryKey(QStringLiteral("~") + schema + QStringLiteral(".ldb"));
+        for (int attempt = 0;; ++attempt) {
+            q.prepare(QStringLiteral("SELECT pg_try_advisory_lock_shared(:Key)"));
+            q.bindValue(QStringLiteral(":Key"), key);
+            if (!q.exec() || !q.next())
+                return q.lastError().text();
+            if (q.value(0).toBool())
+                return {};
+            if (attempt == kMarkerAttempts)
+                return Database::markerHeldText(path);
+            QThread::msleep(kMarkerRetryMs);
+        }
+    }();
+    if (error.isEmpty())
+        return true;
+    db.close();
+    return false;
+}
+
+} // namespace
+
+void setServerMode(Database &db, ServerConnection *server)
+{
+    const QMutexLocker lock(&g_serverModesMutex);
+    if (server)
+        serverModes().insert(&db, server);
+    else
+        serverModes().remove(&db);
+}
+
+ServerConnection *serverOf(const Database &db)
+{
+    const QMutexLocker lock(&g_serverModesMutex);
+    return serverModes().value(&db);
+}
+
+bool openServerDatabase(Database &db) { return serverOf(db) && db.open(QString()); }
+
+QString schemaOf(const Database &db)
+{
+    return serverOf(db) && !db.path().isEmpty() ? serverSchemaName(QFileInfo(db.path()).completeBaseName()) : QString();
+}
+
 bool Database::open(const QString &path, OpenMode mode)
 {
     close();
@@ -239,6 +365,13 @@ bool Database::open(const QString &path, OpenMode mode)
     m_busyFailure = false;
     m_wal = false;
     m_mode = mode;
+    if (ServerConnection *server = serverOf(*this)) {
+        if (!openOnServer(m_db, m_connectionName, *server, path, m_lastError))
+            return false;
+        m_path = path;
+        m_thread = QThread::currentThread();
+        return true;
+    }
     if (!QFileInfo(path).isFile()) {
         m_lastError = QStringLiteral("Soubor %1 neexistuje.").arg(path);
         return false;
@@ -275,6 +408,10 @@ bool Database::open(const QString &path, OpenMode mode)
         releaseMarker();
         m_lastError = QStringLiteral("Soubor %1 neexistuje.").arg(path);
         return false;
+    }
+    if (QSqlDatabase::contains(m_connectionName) && m_db.driverName() != QLatin1String("QSQLITE")) {
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_db = QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
@@ -321,7 +458,7 @@ bool Database::open(const QString &path, OpenMode mode)
 void Database::close()
 {
     if (m_db.isValid() && m_db.isOpen())
-        m_db.close();
+        m_db.close();  // on the server this also drops the connection's advisory locks
     releaseMarker();
 }
 
@@ -345,8 +482,15 @@ bool Database::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
 
 void Database::bindAll(QSqlQuery &q, const QVariantMap &params)
 {
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    const bool server = !params.isEmpty() && isServerHandle(m_db);
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        // Yes/no columns are 0/1 numbers in both engines; the server driver would send a bool as
+        // TRUE, which a number column refuses.
+        if (server && it.value().typeId() == QMetaType::Bool)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value().toBool() ? 1 : 0);
+        else
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    }
 }
 
 void Database::finished(const QSqlQuery &q)
@@ -365,10 +509,12 @@ QString Database::writeErrorText(const QString &table)
 bool Database::exec(const QString &sql, const QVariantMap &params, const QString &table, bool report)
 {
     QSqlQuery q(m_db);
-    bool ok = !reentered() && q.prepare(sql);
+    // The server prepares only queries and data changes, not DDL or SET: those run as they are.
+    const bool direct = params.isEmpty() && isServerHandle(m_db);
+    bool ok = !reentered() && (direct || q.prepare(sql));
     if (ok) {
         bindAll(q, params);
-        ok = q.exec();
+        ok = direct ? q.exec(sql) : q.exec();
         const QSqlError error = q.lastError();
         endWait(ok ? nullptr : &error);
     }
@@ -416,6 +562,11 @@ QSqlQuery Database::query(const QString &sql, const QVariantMap &params)
     q.setForwardOnly(true);
     if (reentered())
         return q;
+    if (params.isEmpty() && isServerHandle(m_db)) {
+        if (!q.exec(sql))
+            m_lastError = q.lastError().text();
+        return q;
+    }
     if (!q.prepare(sql)) {
         m_lastError = q.lastError().text();
         return q;
@@ -461,7 +612,9 @@ bool Database::execPrepared(QSqlQuery &q)
 
 qint64 Database::lastInsertId()
 {
-    return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    // The server's lastval() is per connection too: the identity value the last insert drew.
+    return scalar(isServerHandle(m_db) ? QStringLiteral("SELECT lastval()") : QStringLiteral("SELECT last_insert_rowid()"))
+        .toLongLong();
 }
 
 QString Database::newGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
@@ -474,6 +627,18 @@ QString Database::markerPath(const QString &databasePath)
 
 bool otherStationsPresent(Database &db)
 {
+    if (serverOf(db)) {
+        // Every connection holds the schema's marker shared; the exclusive one is free only when
+        // none but this station's own connection holds it. Taken and let go at once.
+        if (!db.isOpen())
+            return true;
+        const QVariantMap key{{QStringLiteral("Key"),
+                               advisoryKey(QStringLiteral("~") + schemaOf(db) + QStringLiteral(".ldb"))}};
+        if (!db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(:Key)"), key).toBool())
+            return true;
+        db.scalar(QStringLiteral("SELECT pg_advisory_unlock(:Key)"), key);
+        return false;
+    }
     const QString path = db.path();
     db.close();
     const bool present = FileLock::isHeldElsewhere(Database::markerPath(path));
@@ -488,7 +653,8 @@ Transaction::Transaction(Database &db) : m_db(db)
     if (m_db.reentered() || !m_db.isOpen())
         return;
     QSqlQuery q(m_db.handle());
-    m_started = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // The server takes its row locks as the statements run: a plain BEGIN there.
+    m_started = q.exec(isServerHandle(m_db.handle()) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     const QSqlError error = q.lastError();
     m_db.endWait(m_started ? nullptr : &error);
 }

@@ -2,6 +2,14 @@
 
 #include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/db/ServerConnection.h"
+#include "core/locks/StationLocks.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSysInfo>
 
 namespace {
 const QStringList kCompanyTables = {
@@ -35,6 +43,94 @@ QString programLockPath(const Session &s) { return s.lockFolder + QStringLiteral
 
 bool lockHeld(const QString &path) { return FileLock::isHeldElsewhere(path); }
 
+// Server mode: the lock is an advisory lock of the station's global connection, keyed by the lock
+// file's name hashed to 64 bits; the server drops it with a connection that dies, so nothing stale
+// stays behind but the name's row in public.Zamky (who holds what), which the next test removes.
+// A connection may take its own advisory lock again, so the station also holds a lock file of the
+// same name in its own working folder: a second card of the same station finds that one held,
+// exactly as it finds a held file in the shared lock folder.
+namespace {
+
+struct ServerHold {
+    Database *connection = nullptr;
+    qint64 key = 0;
+};
+
+// The server locks of this process by the path of their local file.
+QHash<QString, ServerHold> &serverHolds()
+{
+    static QHash<QString, ServerHold> holds;
+    return holds;
+}
+
+QString localLockPath(const Session &s, const QString &path)
+{
+    if (s.tempFolder.isEmpty() || path.isEmpty())
+        return {};
+    const QString folder = s.tempFolder + QStringLiteral("LOCK/");
+    QDir().mkpath(folder);
+    return folder + QFileInfo(path).fileName();
+}
+
+qint64 serverKey(const QString &path) { return advisoryKey(QFileInfo(path).fileName()); }
+
+// Takes the lock if free; false when another connection holds it or the server cannot be asked.
+bool tryServerLock(Database &db, qint64 key)
+{
+    return db.isOpen()
+        && db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(:Klic)"), {{QStringLiteral("Klic"), key}}).toBool();
+}
+
+// The name's row goes while the lock is still held, so it never removes a newer holder's row.
+void unlockServer(Database &db, qint64 key)
+{
+    db.exec(QStringLiteral("DELETE FROM public.Zamky WHERE Klic = :Klic"), {{QStringLiteral("Klic"), key}}, {}, false);
+    db.scalar(QStringLiteral("SELECT pg_advisory_unlock(:Klic)"), {{QStringLiteral("Klic"), key}});
+}
+
+bool acquireOnServer(Session &s, const QString &path, FileLock &local)
+{
+    const QString localPath = localLockPath(s, path);
+    const qint64 key = serverKey(path);
+    if (localPath.isEmpty() || !local.acquire(localPath, FileLock::Mode::Exclusive))
+        return false;
+    if (!tryServerLock(s.global, key)) {
+        local.release(true);
+        return false;
+    }
+    serverHolds().insert(localPath, {&s.global, key});
+    s.global.exec(QStringLiteral("INSERT INTO public.Zamky (Klic, Nazev, Stanice, Proces, Od) "
+                                 "VALUES (:Klic, :Nazev, :Stanice, pg_backend_pid(), :Od) "
+                                 "ON CONFLICT (Klic) DO UPDATE SET Nazev = EXCLUDED.Nazev, Stanice = EXCLUDED.Stanice, "
+                                 "Proces = EXCLUDED.Proces, Od = EXCLUDED.Od"),
+                  {{QStringLiteral("Klic"), key},
+                   {QStringLiteral("Nazev"), QFileInfo(path).fileName()},
+                   {QStringLiteral("Stanice"), QSysInfo::machineHostName()},
+                   {QStringLiteral("Od"), QDateTime::currentDateTime().toString(Qt::ISODate)}},
+                  {}, false);
+    return true;
+}
+
+} // namespace
+
+bool lockHeld(Session &s, const QString &path)
+{
+    if (!serverOf(s.global))
+        return lockHeld(path);
+    const QString localPath = localLockPath(s, path);
+    if (localPath.isEmpty() || FileLock::isHeldElsewhere(localPath))
+        return true;
+    // Without a connection nobody can be asked; taking the lock (or the deletion) fails next,
+    // with its own message, as with a lock folder that cannot be written.
+    if (!s.global.isOpen())
+        return false;
+    const qint64 key = serverKey(path);
+    if (!tryServerLock(s.global, key))
+        return true;
+    unlockServer(s.global, key);
+    return false;
+}
+
 RecordLock &RecordLock::operator=(RecordLock &&other) noexcept
 {
     if (this != &other) {
@@ -49,6 +145,15 @@ RecordLock &RecordLock::operator=(RecordLock &&other) noexcept
 RecordLock RecordLock::acquire(Session &s, const QString &path)
 {
     RecordLock lock;
+    if (serverOf(s.global)) {
+        if (!acquireOnServer(s, path, lock.m_file)) {
+            s.prompter.error(kCannotCreateLockText + path);
+            lock.m_ok = false;
+            return lock;
+        }
+        lock.m_path = path;
+        return lock;
+    }
     // Creating deletes a stale file first; a held one cannot be replaced.
     if (path.isEmpty() || lockHeld(path) || !lock.m_file.acquire(path, FileLock::Mode::Exclusive)) {
         s.prompter.error(kCannotCreateLockText + path);
@@ -64,7 +169,7 @@ RecordLock RecordLock::forCard(Session &s, const QString &table, qint64 id, bool
     if (id <= 0)
         return {};
     const QString path = lockPath(s, table, id);
-    if (lockHeld(path)) {
+    if (lockHeld(s, path)) {
         s.prompter.information(kRecordInUseText);
         readOnly = true;
         return {};
@@ -76,6 +181,15 @@ void RecordLock::release()
 {
     if (!m_file.isHeld())
         return;
+    const auto hold = serverHolds().constFind(m_file.path());
+    if (hold != serverHolds().cend()) {
+        const ServerHold server = *hold;
+        serverHolds().erase(hold);
+        if (server.connection->isOpen())  // a closed connection has dropped its locks already
+            unlockServer(*server.connection, server.key);
+        m_file.release(true);
+        return;
+    }
     m_file.release();
     lockHeld(m_path);
 }
@@ -88,7 +202,7 @@ bool lockedForDelete(Session &s, const QString &table, qint64 id)
 bool lockedForDelete(Session &s, const QList<std::pair<QString, qint64>> &records)
 {
     for (const auto &[table, id] : records) {
-        if (lockHeld(lockPath(s, table, id))) {
+        if (lockHeld(s, lockPath(s, table, id))) {
             s.prompter.warning(kRecordInUseDeleteText);
             return true;
         }

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/db/Database.h"
 #include "core/fs/FileLock.h"
@@ -30,6 +31,7 @@ private:
 
 void TestDatabase::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_folders = std::make_unique<TestFolders>();
     m_company = m_folders->installTemplate("0001.res", "FIRMA.MDB");
 }
@@ -49,6 +51,7 @@ void TestDatabase::writeFailureReportsTableText()
     QFETCH(QString, expected);
     ScriptedPrompter prompter;
     Database db("company");
+    TestServer::use(db);
     db.setPrompter(&prompter);
     QVERIFY(db.open(m_company));
     QVERIFY(!db.exec("INSERT INTO Nastaveni (NoSuchColumn) VALUES (:X)", {{"X", 1}}, table));
@@ -59,6 +62,7 @@ void TestDatabase::writeFailureReportsTableText()
 void TestDatabase::insertIdGuidAndHook()
 {
     Database db("company");
+    TestServer::use(db);
     QVERIFY(db.open(m_company));
     QStringList seen;
     db.setCompletionHook([&](const QString &sql) { seen << sql; });
@@ -81,6 +85,7 @@ void TestDatabase::insertIdGuidAndHook()
 void TestDatabase::transactionRollsBackUnlessCommitted()
 {
     Database db("company");
+    TestServer::use(db);
     QVERIFY(db.open(m_company));
     const QString sql = "INSERT INTO Sklady (Poradi, Nazev) VALUES (1, :Nazev)";
     {
@@ -103,6 +108,7 @@ void TestDatabase::transactionRollsBackUnlessCommitted()
 void TestDatabase::czechOrderAndFolding()
 {
     Database db("company");
+    TestServer::use(db);
     QVERIFY(db.open(m_company));
     for (const char *name : {"chata", "Čáp", "hrad", "cesta", "Žába", "zámek", "Šiška", "sova", "Ílo", "ivan"})
         QVERIFY(db.exec("INSERT INTO Sklady (Poradi, Nazev) VALUES (1, :Nazev)", {{"Nazev", QString::fromUtf8(name)}}));
@@ -117,6 +123,8 @@ void TestDatabase::czechOrderAndFolding()
 void TestDatabase::otherStationsSeeAnotherOpenInThisProcess()
 {
     Database mine("company"), other("aux");
+    TestServer::use(mine);
+    TestServer::use(other);
     QVERIFY(mine.open(m_company));
     QVERIFY(!otherStationsPresent(mine));
     QVERIFY(other.open(m_company));
@@ -128,7 +136,10 @@ void TestDatabase::otherStationsSeeAnotherOpenInThisProcess()
 
 void TestDatabase::otherStationsSeeAnotherProcess()
 {
+    if (TestServer::requested())
+        QSKIP("file markers; on the server another station is another connection (above)");
     Database mine("company");
+    TestServer::use(mine);
     QVERIFY(mine.open(m_company));
     {
         OtherStation station(Database::markerPath(m_company), false);
@@ -140,6 +151,8 @@ void TestDatabase::otherStationsSeeAnotherProcess()
 
 void TestDatabase::staleMarkerIsDeleted()
 {
+    if (TestServer::requested())
+        QSKIP("file markers; the server drops the locks of a connection that ends");
     const QString marker = Database::markerPath(m_company);
     QFile f(marker);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -151,6 +164,7 @@ void TestDatabase::staleMarkerIsDeleted()
 void TestDatabase::missingOrForeignFileDoesNotOpen()
 {
     Database db("aux");
+    TestServer::use(db);
     QVERIFY(!db.open(m_folders->dataFolder() + "NONE.MDB"));
     QVERIFY(!QFile::exists(m_folders->dataFolder() + "NONE.MDB"));
     QFile junk(m_folders->dataFolder() + "JUNK.MDB");
@@ -166,8 +180,29 @@ void TestDatabase::missingOrForeignFileDoesNotOpen()
 // the opening holds its marker, so the next deletion attempt is the one refused.
 void TestDatabase::noConnectionWithoutItsMarker()
 {
+    if (TestServer::requested()) {
+        // The marker is the schema's advisory lock; a station deleting the company holds it
+        // exclusively on a connection of its own.
+        Database deleting("deleting");
+        TestServer::use(deleting);
+        QVERIFY(openServerDatabase(deleting));
+        const QVariantMap key{{"Key", advisoryKey("~kv_firma.ldb")}};
+        QVERIFY(deleting.scalar("SELECT pg_try_advisory_lock(:Key)", key).toBool());
+        Database db("company");
+        TestServer::use(db);
+        QVERIFY(!db.open(m_company));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(db.lastError(), Database::markerHeldText(m_company));
+        QVERIFY(deleting.scalar("SELECT pg_advisory_unlock(:Key)", key).toBool());
+        QVERIFY(db.open(m_company));
+        QVERIFY(!deleting.scalar("SELECT pg_try_advisory_lock(:Key)", key).toBool());
+        QVERIFY(!otherStationsPresent(db));
+        QVERIFY(db.isOpen());
+        return;
+    }
     const QString marker = Database::markerPath(m_company);
     Database db("company");
+    TestServer::use(db);
     {
         OtherStation deleting(marker, true);
         QVERIFY(deleting.ready());

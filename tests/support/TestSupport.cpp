@@ -1,5 +1,7 @@
 #include "TestSupport.h"
+#include "TestServer.h"
 
+#include "core/db/ServerSchema.h"
 #include "core/fs/FileLock.h"
 
 #include <QDir>
@@ -34,6 +36,75 @@ void copyTree(const QString &from, const QString &to)
 }
 } // namespace
 
+namespace TestServer {
+
+bool requested() { return qEnvironmentVariable("KVINDAL_TEST_BACKEND") == QLatin1String("server"); }
+
+namespace {
+
+struct Cluster {
+    ServerConnection connection;
+    std::unique_ptr<Database> root;
+    bool ready = false;
+};
+
+Cluster &cluster()
+{
+    // Never destroyed: its connection must not outlive the application object at exit.
+    static Cluster &c = *new Cluster;
+    static bool tried = false;
+    if (tried)
+        return c;
+    tried = true;
+    const QString host = qEnvironmentVariable("KVINDAL_TEST_PG_HOST");
+    if (!requested() || host.isEmpty())
+        return c;
+    ServerConnection admin;
+    admin.host = host;
+    admin.port = qEnvironmentVariableIntValue("KVINDAL_TEST_PG_PORT");
+    admin.user = qEnvironmentVariable("KVINDAL_TEST_PG_USER");
+    admin.database = QStringLiteral("postgres");
+    // A database per test process: suites run side by side on one cluster.
+    const QString name = QStringLiteral("kvt_%1_%2").arg(getpid()).arg(QRandomGenerator::global()->generate() % 100000);
+    {
+        Database db(QStringLiteral("test-cluster"));
+        setServerMode(db, &admin);
+        if (!openServerDatabase(db) || !db.exec(QStringLiteral("CREATE DATABASE ") + name, {}, {}, false))
+            qFatal("test cluster: %s", qPrintable(db.lastError()));
+    }
+    c.connection = admin;
+    c.connection.database = name;
+    c.root = std::make_unique<Database>(QStringLiteral("test-root"));
+    setServerMode(*c.root, &c.connection);
+    QString error;
+    if (!openServerDatabase(*c.root) || !prepareServer(*c.root, &error))
+        qFatal("test cluster: %s %s", qPrintable(c.root->lastError()), qPrintable(error));
+    c.ready = true;
+    return c;
+}
+
+} // namespace
+
+bool missing() { return requested() && !cluster().ready; }
+
+ServerConnection *connection() { return cluster().ready ? &cluster().connection : nullptr; }
+
+void use(Database &db)
+{
+    if (ServerConnection *c = connection())
+        setServerMode(db, c);
+}
+
+void use(Session &s)
+{
+    if (ServerConnection *c = connection())
+        useServer(s, c);
+}
+
+Database *root() { return cluster().ready ? cluster().root.get() : nullptr; }
+
+} // namespace TestServer
+
 TestFolders::TestFolders()
 {
     const QString program = programFolder();
@@ -56,6 +127,12 @@ QString TestFolders::installTemplate(const QString &templateName, const QString 
     QFile::remove(target);
     QFile::copy(buildTemplate(templateName), target);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    if (Database *root = TestServer::root()) {
+        const QString name = QFileInfo(fileName).completeBaseName();
+        QString error;
+        if (!dropServerSchema(*root, name, &error) || !createServerSchema(*root, buildTemplate(templateName), name, &error))
+            qWarning("test cluster: %s", qPrintable(error));
+    }
     return target;
 }
 
@@ -73,6 +150,7 @@ void useTestFolders(Session &s, const TestFolders &folders)
 TestSession::TestSession()
 {
     useTestFolders(session, folders);
+    TestServer::use(session);
     // Hashing at the real work factor would make every test that saves a user take seconds.
     session.passwordIterations = kTestPasswordIterations;
 }
@@ -164,6 +242,8 @@ SecondStation::SecondStation(const Session &first)
     session.companyName = first.companyName;
     session.user = first.user;
     session.passwordIterations = first.passwordIterations;
+    if (ServerConnection *server = serverOf(first.company))
+        useServer(session, server);
     opened = session.company.open(first.company.path());
 }
 

@@ -1,15 +1,61 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/ServerSchema.h"
 #include "core/locks/RecordLock.h"
+#include "core/locks/StationLocks.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QtTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+
+namespace {
+
+bool onServer() { return TestServer::requested(); }
+
+// Another station holding a lock: a child process with the file locked, or on the server a
+// connection of its own holding the advisory lock of the name.
+class HeldElsewhere
+{
+public:
+    explicit HeldElsewhere(const QString &path)
+    {
+        if (!onServer()) {
+            m_station = std::make_unique<OtherStation>(path);
+            return;
+        }
+        TestServer::use(m_db);
+        m_ready = openServerDatabase(m_db)
+            && m_db.scalar("SELECT pg_try_advisory_lock(:K)", {{"K", advisoryKey(QFileInfo(path).fileName())}}).toBool();
+    }
+    bool ready() const { return m_station ? m_station->ready() : m_ready; }
+    // Ends without releasing anything itself, as a station that crashed.
+    void stop()
+    {
+        if (m_station)
+            m_station->stop();
+        m_db.close();
+    }
+
+private:
+    std::unique_ptr<OtherStation> m_station;
+    Database m_db{"elsewhere"};
+    bool m_ready = false;
+};
+
+// Rows of the lock-name table for a name (server mode).
+int namedOnServer(Session &s, const QString &name)
+{
+    return s.global.scalar("SELECT count(*) FROM public.Zamky WHERE Nazev = :N", {{"N", name}}).toInt();
+}
+
+} // namespace
 
 class TestRecordLock : public QObject
 {
@@ -29,6 +75,7 @@ private slots:
     void plantedEntryIsNeverFollowed();
 
 private:
+    std::unique_ptr<TestFolders> m_folders;  // server mode: the global schema holding the locks
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedPrompter m_prompter;
     SilentProgress m_progress;
@@ -37,12 +84,22 @@ private:
 
 void TestRecordLock::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir(m_dir->path()).mkdir("LOCK"));
     m_prompter = ScriptedPrompter();
     m_s = std::make_unique<Session>(m_prompter, m_progress);
     m_s->lockFolder = m_dir->path() + "/LOCK/";
     m_s->companyName = "DEMO";
+    if (onServer()) {
+        m_folders = std::make_unique<TestFolders>();
+        TestServer::use(*m_s);
+        m_s->tempFolder = m_dir->path() + "/temp/";
+        // The locks live on the server, not in the global schema's tables: it is made once.
+        if (!serverSchemaExists(*TestServer::root(), "Global"))
+            m_folders->installTemplate("0002.res", "Global.MDB");
+        QVERIFY(m_s->global.open(m_folders->dataFolder() + "Global.MDB"));
+    }
 }
 
 void TestRecordLock::names_data()
@@ -72,7 +129,7 @@ void TestRecordLock::names()
 void TestRecordLock::otherStationMakesCardReadOnlyAndRefusesDeletion()
 {
     const QString held = m_s->lockFolder + "~DEMO~Nabidky~15.lck";
-    OtherStation other(held);
+    HeldElsewhere other(held);
     QVERIFY(other.ready());
 
     bool readOnly = false;
@@ -87,7 +144,7 @@ void TestRecordLock::otherStationMakesCardReadOnlyAndRefusesDeletion()
     QVERIFY(lockedForDelete(*m_s, "Nabidky", 15));
     QCOMPARE(m_prompter.texts(), QStringList{kRecordInUseDeleteText});
     QCOMPARE(m_prompter.messages.last().kind, Prompter::Kind::Warning);
-    QVERIFY(QFile::exists(held));
+    QVERIFY(onServer() || QFile::exists(held));
 
     // The same offer number in another company is a different record.
     m_prompter.messages.clear();
@@ -104,6 +161,8 @@ void TestRecordLock::otherStationMakesCardReadOnlyAndRefusesDeletion()
     m_s->companyName = "DEMO";
     QVERIFY(!lockedForDelete(*m_s, "Nabidky", 15));
     QVERIFY(!QFile::exists(held));
+    if (onServer())  // the name is known while the card holds it
+        QCOMPARE(namedOnServer(*m_s, "~FIRMA~Nabidky~15.lck"), 1);
 }
 
 void TestRecordLock::sameProcessSecondCardSeesTheLock()
@@ -120,12 +179,36 @@ void TestRecordLock::sameProcessSecondCardSeesTheLock()
     const QString path = a.path();
     a = RecordLock();
     QVERIFY(!QFile::exists(path));
-    QVERIFY(!lockHeld(path));
+    QVERIFY(!lockHeld(*m_s, path));
+    if (onServer())
+        QCOMPARE(namedOnServer(*m_s, "~DEMO~Zasoby~3.lck"), 0);
 }
 
 void TestRecordLock::staleLockIsRemovedAndTakenOver()
 {
     const QString path = m_s->lockFolder + "~Global~Poznamky~7.lck";
+    if (onServer()) {
+        // A station that crashed while editing: the server dropped its lock, its name stayed.
+        {
+            HeldElsewhere crashed(path);
+            QVERIFY(crashed.ready());
+            QVERIFY(m_s->global.exec("INSERT INTO public.Zamky (Klic, Nazev, Stanice) VALUES (:K, :N, 'jinde')",
+                                     {{"K", advisoryKey("~Global~Poznamky~7.lck")}, {"N", "~Global~Poznamky~7.lck"}}));
+            QVERIFY(lockHeld(*m_s, path));
+            crashed.stop();
+        }
+        bool readOnly = false;
+        {
+            RecordLock lock = RecordLock::forCard(*m_s, "Poznamky", 7, readOnly);
+            QVERIFY(lock.isHeld());
+            QVERIFY(!readOnly);
+            QVERIFY(m_prompter.messages.isEmpty());
+            QCOMPARE(m_s->global.scalar("SELECT Stanice FROM public.Zamky WHERE Nazev = '~Global~Poznamky~7.lck'").toString(),
+                     QSysInfo::machineHostName());
+        }
+        QCOMPARE(namedOnServer(*m_s, "~Global~Poznamky~7.lck"), 0);
+        return;
+    }
     {
         OtherStation crashed(path);  // ends without removing its file
         QVERIFY(crashed.ready());
@@ -139,7 +222,7 @@ void TestRecordLock::staleLockIsRemovedAndTakenOver()
         QVERIFY(!readOnly);
         QVERIFY(m_prompter.messages.isEmpty());
         QVERIFY(QFile::exists(path));
-        QVERIFY(lockHeld(path));
+        QVERIFY(lockHeld(*m_s, path));
     }
     QVERIFY(!QFile::exists(path));
 }
@@ -150,6 +233,8 @@ void TestRecordLock::newRecordTakesNoLock()
     RecordLock lock = RecordLock::forCard(*m_s, "Nabidky", 0, readOnly);
     QVERIFY(lock && !lock.isHeld() && !readOnly);
     QVERIFY(QDir(m_s->lockFolder).isEmpty());
+    if (onServer())
+        QCOMPARE(m_s->global.scalar("SELECT count(*) FROM public.Zamky").toInt(), 0);
 }
 
 void TestRecordLock::containerDeletionStopsAtFirstHeldRecord()
@@ -169,6 +254,8 @@ void TestRecordLock::containerDeletionStopsAtFirstHeldRecord()
 void TestRecordLock::createFailureShowsErrorAndFails()
 {
     m_s->lockFolder = m_dir->path() + "/NOSUCHFOLDER/";
+    if (onServer())
+        m_s->global.close();  // the server cannot be asked: no lock, and the card does not open
     bool readOnly = false;
     RecordLock lock = RecordLock::forCard(*m_s, "Adresar", 5, readOnly);
     QVERIFY(!lock);
@@ -184,7 +271,7 @@ void TestRecordLock::exclusiveMarker()
     {
         RecordLock marker = RecordLock::exclusive(*m_s);
         QVERIFY(marker.isHeld());
-        QVERIFY(lockHeld(path));  // what a starting station tests
+        QVERIFY(lockHeld(*m_s, path));  // what a starting station tests
         // A second exclusive operation cannot start meanwhile.
         RecordLock second = RecordLock::exclusive(*m_s);
         QVERIFY(!second);
@@ -211,6 +298,8 @@ void TestRecordLock::plantedEntryIsNeverFollowed()
 {
     QFETCH(QString, file);
     QFETCH(QString, planted);
+    if (onServer())
+        QSKIP("entries planted in the lock folder; the server's locks are not files");
     const QString outside = m_dir->path() + "/elsewhere";
     QVERIFY(QDir().mkpath(outside));
     const QString target = outside + "/target";

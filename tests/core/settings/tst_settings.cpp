@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "core/settings/NumberSeries.h"
@@ -48,10 +49,12 @@ private:
 
 void TestSettings::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_session.reset();
     m_folders = std::make_unique<TestFolders>();
     m_prompter = ScriptedPrompter();
     m_session = std::make_unique<Session>(m_prompter, m_progress);
+    TestServer::use(s());
     s().dataFolder = m_folders->dataFolder();
     s().companyName = "FIRMA";
     m_companyPath = m_folders->installTemplate("0001.res", "FIRMA.MDB");
@@ -203,7 +206,12 @@ void TestSettings::decimalsInLocaleNotation()
 // The dialog's save is one transaction: a failure in the middle leaves every table as it was.
 void TestSettings::failedSaveChangesNothing()
 {
-    put(s().company, "CREATE TRIGGER NoLogo BEFORE INSERT ON ImgData BEGIN SELECT RAISE(ABORT, 'x'); END");
+    if (TestServer::requested()) {
+        put(s().company, "CREATE FUNCTION NoLogo() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'x'; END$$");
+        put(s().company, "CREATE TRIGGER NoLogo BEFORE INSERT ON ImgData FOR EACH ROW EXECUTE FUNCTION NoLogo()");
+    } else {
+        put(s().company, "CREATE TRIGGER NoLogo BEFORE INSERT ON ImgData BEGIN SELECT RAISE(ABORT, 'x'); END");
+    }
     QMap<QString, int> before;
     for (const char *table : {"Nastaveni", "Uzivatelske", "ImgData", "CisRady"})
         before[table] = s().company.scalar(QString("SELECT count(*) FROM %1").arg(table)).toInt();
@@ -273,6 +281,7 @@ void TestSettings::twoStationsNeverShareANumber()
         ScriptedPrompter prompter;
         SilentProgress progress;
         Session session(prompter, progress);
+        TestServer::use(session);
         const bool opened = session.company.open(m_companyPath);
         ready.release();
         go.acquire();  // both stations start issuing together
@@ -317,6 +326,7 @@ void TestSettings::secondStationWaitsForTheFirst()
             ScriptedPrompter prompter;
             SilentProgress progress;
             Session other(prompter, progress);
+            TestServer::use(other);
             if (other.company.open(m_companyPath))
                 fromB = nextDocumentNumber(other);
             messagesB = prompter.texts();

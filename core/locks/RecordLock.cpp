@@ -59,8 +59,8 @@ struct ServerHold {
 // The server locks of this process by the path of their local file.
 QHash<QString, ServerHold> &serverHolds()
 {
-    static QHash<QString, ServerHold> holds;
-    return holds;
+    static auto *holds = new QHash<QString, ServerHold>;  // never destroyed, as a lock may outlive it
+    return *holds;
 }
 
 QString localLockPath(const Session &s, const QString &path)

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/db/CompanyDatabase.h"
+#include "core/db/ServerConnection.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -56,6 +57,40 @@ bool writeFile(const QString &path, double value)
     return f.open(QIODevice::WriteOnly) && f.write(encode(value)) == 8 && f.commit();
 }
 
+// Server mode: a stamp is a row of public.Razitka (company schema, table, value), written on the
+// company connection right after the change, so inside the change's transaction: another
+// station sees the new stamp together with the data, never before it. The session is const for
+// the stamps' callers; the row is written through its company connection all the same.
+bool onServer(const Session &s) { return serverOf(s.company) != nullptr && s.company.isOpen(); }
+
+QVariantMap stampKey(const Session &s, const QString &table)
+{
+    return {{QStringLiteral("Firma"), schemaOf(s.company)}, {QStringLiteral("Tabulka"), table.toUpper()}};
+}
+
+void writeRow(const Session &s, const QString &table, double value)
+{
+    QVariantMap params = stampKey(s, table);
+    params.insert(QStringLiteral("Hodnota"), value);
+    const_cast<Database &>(s.company)
+        .exec(QStringLiteral("INSERT INTO public.Razitka (Firma, Tabulka, Hodnota) VALUES (:Firma, :Tabulka, :Hodnota) "
+                             "ON CONFLICT (Firma, Tabulka) DO UPDATE SET Hodnota = EXCLUDED.Hodnota"),
+              params, {}, false);
+}
+
+double readRow(const Session &s, const QString &table)
+{
+    const QVariant stored = const_cast<Database &>(s.company)
+                                .scalar(QStringLiteral("SELECT Hodnota FROM public.Razitka WHERE Firma = :Firma "
+                                                       "AND Tabulka = :Tabulka"),
+                                        stampKey(s, table));
+    if (stored.isValid())
+        return stored.toDouble();
+    const double value = now();
+    writeRow(s, table, value);
+    return value;
+}
+
 } // namespace
 
 QString changedTable(const QString &sql)
@@ -83,6 +118,10 @@ QString stampPath(const Session &s, const QString &table)
 
 void write(const Session &s, const QString &table)
 {
+    if (watchedIndex(table) >= 0 && onServer(s)) {
+        writeRow(s, table, now());
+        return;
+    }
     const QString path = stampPath(s, table);
     if (!path.isEmpty())
         writeFile(path, now());
@@ -90,6 +129,8 @@ void write(const Session &s, const QString &table)
 
 double read(const Session &s, const QString &table)
 {
+    if (watchedIndex(table) >= 0 && onServer(s))
+        return readRow(s, table);
     const QString path = stampPath(s, table);
     if (path.isEmpty())
         return 0;

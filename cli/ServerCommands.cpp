@@ -69,7 +69,7 @@ int serverInit(Session &s)
         s.prompter.error(QStringLiteral("Databázový server nelze připravit: ") + error);
         return 1;
     }
-    out(QStringLiteral("Server: řazení czech, funkce CZFOLD a tabulka zámků připraveny"));
+    out(QStringLiteral("Server: řazení czech, funkce CZFOLD, tabulky zámků a razítek připraveny"));
     const struct {
         const char *name;
         const char *templ;

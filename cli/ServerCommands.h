@@ -2,7 +2,7 @@
 // kvindal-cli server init [--program-folder DIR]
 //   Prepares an empty server database for server mode, using the connection in Run.ini's
 //   [SERVER] section (Host, Port, Database, User, SslMode; the password from ~/.pgpass, or asked
-//   on the terminal). Creates the collation czech, the function CZFOLD and the lock-name table,
+//   on the terminal). Creates the collation czech, the function CZFOLD, the lock-name and change-stamp tables,
 //   the global database as schema kv_global and the demonstration company as kv_demo, both from
 //   the program's templates. A schema that already exists is left as it is.
 #include <QStringList>

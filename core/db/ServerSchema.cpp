@@ -88,6 +88,9 @@ bool prepareServer(Database &server, QString *error)
         // a leftover of a station that ended and goes at the next test of that name.
         QStringLiteral("CREATE TABLE IF NOT EXISTS public.Zamky (Klic BIGINT PRIMARY KEY, Nazev TEXT COLLATE \"C\", "
                        "Stanice TEXT COLLATE \"C\", Proces INTEGER, Od TEXT COLLATE \"C\")"),
+        // Table change stamps of every company (addressbook/TableStamps.cpp).
+        QStringLiteral("CREATE TABLE IF NOT EXISTS public.Razitka (Firma TEXT COLLATE \"C\", Tabulka TEXT COLLATE \"C\", "
+                       "Hodnota DOUBLE PRECISION, PRIMARY KEY (Firma, Tabulka))"),
     };
     Transaction tx(server);
     for (const QString &sql : statements)
@@ -118,7 +121,7 @@ bool createServerSchema(Database &server, const QString &templatePath, const QSt
 {
     const QString schema = serverSchemaName(databaseName);
     Database templ(QStringLiteral("template"));
-    if (!templ.open(templatePath))
+    if (!templ.open(templatePath, Database::OpenMode::ReadOnly))  // the program's own file stays as it is
         return failWith(error, templ.lastError());
     if (serverSchemaExists(server, databaseName))
         return failWith(error, QStringLiteral("Databáze %1 na serveru již existuje.").arg(databaseName));

@@ -21,7 +21,8 @@ QString serverStatement(const QString &sqliteStatement);
 QString czfoldFunctionStatement();
 
 // On a connection opened with openServerDatabase(): the collation czech (ICU, Czech
-// rules, the program's settings), CZFOLD() and the table of held lock names, in schema public.
+// rules, the program's settings), CZFOLD(), the table of held lock names and the table change
+// stamps, in schema public.
 // Safe to run again.
 bool prepareServer(Database &server, QString *error);
 

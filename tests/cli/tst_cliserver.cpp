@@ -62,7 +62,7 @@ void TestCliServer::initCreatesTheSchemasOnce()
     const Result first = run({"server", "init"});
     QCOMPARE(first.err, QString());
     QCOMPARE(first.code, 0);
-    QCOMPARE(first.out, QString("Server: řazení czech, funkce CZFOLD a tabulka zámků připraveny\n"
+    QCOMPARE(first.out, QString("Server: řazení czech, funkce CZFOLD, tabulky zámků a razítek připraveny\n"
                                 "kv_global: vytvořeno\nkv_demo: vytvořeno\n"));
 
     // The schemas hold the templates' rows; the server's text pieces work on them.

@@ -602,7 +602,6 @@ RunResult runPriceList(Session &s, const Definition &given, Protocol &p, const R
         stamps::SuspendedStamping quiet(s, {stamps::kZasoby, stamps::kSkupiny});
         s.progress.clearCancel();
         Database &db = s.company;
-        CacheScope cache(db, pricelist::kBulkRunCacheMiB);
         db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + kSnapshot, {}, {}, false);
         if (!db.exec(QStringLiteral("CREATE TEMP TABLE ") + kSnapshot + QStringLiteral(" AS SELECT ") +
                          PriceRowWriter::columnList() + QStringLiteral(" FROM Zasoby WHERE 1 = 0"),

@@ -30,11 +30,10 @@ struct ItemScope
     std::optional<QDateTime> mark;      // items a bulk run marked: Chyba True and Znacka = mark
 };
 
-// Page cache of a bulk run over the price list (repricing, bulk change, import), in MiB. Every
-// item written moves its entries in the four price indexes (and an import's in the text indexes)
-// to places all over them; with a million items these indexes alone outgrow the connection's
-// usual 64 MiB and every write read its pages back from the file. Taken only as pages are used,
-// given back when the run ends (see docs/database.md).
+// Page cache of a repricing or bulk change run, in MiB. Every item written moves its entries in
+// the four price indexes from one place to another all over them; with a million items these
+// indexes alone outgrow the connection's usual 64 MiB and every write read its pages back from
+// the file. Taken only as pages are used, given back when the run ends (see docs/database.md).
 inline constexpr int kBulkRunCacheMiB = 256;
 
 struct RecalcOptions

@@ -214,16 +214,8 @@ bool SmtpClient::connectToServer()
                  .arg(m_options.timeoutMs / 1000.0, 0, 'g', 3));
         return false;
     }
-    if (!m_socket->sslHandshakeErrors().isEmpty()) {
-        QStringList errors;
-        for (const QSslError &e : m_socket->sslHandshakeErrors())
-            errors << e.errorString();
-        fail(QStringLiteral("Certifikát serveru SMTP %1 nelze ověřit: %2\n\nZpráva nebyla odeslána. Server, který se "
-                            "neprokáže důvěryhodným certifikátem, program nepoužije; vlastní certifikát serveru musí "
-                            "správce systému zařadit mezi důvěryhodné.")
-                 .arg(host, errors.join(QStringLiteral("; "))));
+    if (failedCertificate())
         return false;
-    }
     switch (m_socket->error()) {
     case QAbstractSocket::HostNotFoundError:
         fail(QStringLiteral("Server SMTP %1 nebyl nalezen. Zkontrolujte jeho název v nastavení odesílání.").arg(host));
@@ -339,15 +331,9 @@ bool SmtpClient::startTls()
         return true;
     if (m_cancelled)
         return false;
-    if (!m_socket->sslHandshakeErrors().isEmpty()) {
-        QStringList errors;
-        for (const QSslError &e : m_socket->sslHandshakeErrors())
-            errors << e.errorString();
-        fail(QStringLiteral("Certifikát serveru SMTP %1 nelze ověřit: %2\n\nZpráva nebyla odeslána. Server, který se "
-                            "neprokáže důvěryhodným certifikátem, program nepoužije; vlastní certifikát serveru musí "
-                            "správce systému zařadit mezi důvěryhodné.")
-                 .arg(m_settings.host.trimmed(), errors.join(QStringLiteral("; "))));
-    } else if (m_timedOut) {
+    if (failedCertificate())
+        return false;
+    if (m_timedOut) {
         fail(QStringLiteral("Server SMTP %1 nedokončil zahájení šifrování do %2 s.")
                  .arg(m_settings.host.trimmed())
                  .arg(m_options.timeoutMs / 1000.0, 0, 'g', 3));
@@ -356,6 +342,21 @@ bool SmtpClient::startTls()
                  .arg(m_settings.host.trimmed(), m_socket->errorString()));
     }
     return false;
+}
+
+bool SmtpClient::failedCertificate()
+{
+    const QList<QSslError> errors = m_socket->sslHandshakeErrors();
+    if (errors.isEmpty())
+        return false;
+    QStringList texts;
+    for (const QSslError &e : errors)
+        texts << e.errorString();
+    fail(QStringLiteral("Certifikát serveru SMTP %1 nelze ověřit: %2\n\nZpráva nebyla odeslána. Server, který se "
+                        "neprokáže důvěryhodným certifikátem, program nepoužije; vlastní certifikát serveru musí "
+                        "správce systému zařadit mezi důvěryhodné.")
+             .arg(m_settings.host.trimmed(), texts.join(QStringLiteral("; "))));
+    return true;
 }
 
 bool SmtpClient::login(const QString &password, const QStringList &capabilities)

@@ -92,6 +92,8 @@ private:
     };
     bool connectToServer();
     bool startTls();
+    // The certificate faults of the handshake as the user's message; false when there were none.
+    bool failedCertificate();
     bool waitFor(const std::function<bool()> &done, bool cancellable = true);
     bool readReply(Reply &reply);
     bool command(const QByteArray &line, Reply &reply, const QString &shownAs = {});

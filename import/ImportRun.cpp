@@ -6,6 +6,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/Statement.h"
 #include "core/fs/Paths.h"
 #include "core/locks/RecordLock.h"
 #include "core/locks/StationLocks.h"
@@ -356,7 +357,29 @@ QList<qint64> Matcher::candidates(const QString &value) const
     return ids;
 }
 
+qint64 Matcher::find(const QString &value, Statement &verify) const
+{
+    for (qint64 id : candidates(value)) {
+        verify.bindInteger(1, id);
+        if (verify.next() && sameReference(verify.text(0), value))
+            return id;
+        verify.reset();
+    }
+    return 0;
+}
+
 bool sameReference(const QString &a, const QString &b) { return a.toCaseFolded() == b.toCaseFolded(); }
+
+QString missingReferenceLine(const QString &refDbField)
+{
+    return readErrorLine({}, QStringLiteral("sloupec \"") + refDbField + QStringLiteral("\" ve zdrojové tabulce není"));
+}
+
+QString emptyReferenceLine(qint64 row, const QString &refDbField)
+{
+    return QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(row) + QStringLiteral(" - prázdná referenční položka (")
+        + refDbField + QLatin1Char(')');
+}
 
 // -- Records held elsewhere -------------------------------------------------------------------
 

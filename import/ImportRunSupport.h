@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class Statement;
+
 class Database;
 class Transaction;
 
@@ -54,7 +56,7 @@ struct FieldValue
 
 // Reference values of the candidates, read once before the first row: a sorted list of the
 // folded value's hash and the row's ID, 16 bytes a candidate however long the values are. A
-// hit is confirmed by reading the row's value again (see Matcher::find in the runs).
+// hit is confirmed by reading the row's value again (find).
 class Matcher
 {
 public:
@@ -63,6 +65,10 @@ public:
     void finish();
     // IDs whose value may match, in ascending order.
     QList<qint64> candidates(const QString &value) const;
+    // The first stored row whose value really is this one (letter case ignored), 0 when none.
+    // verify reads a candidate's value in its first column, with the ID as its first parameter;
+    // on a hit it stays on that row for further columns, and the caller resets it.
+    qint64 find(const QString &value, Statement &verify) const;
     qsizetype size() const { return qsizetype(m_entries.size()); }
 
 private:
@@ -131,6 +137,10 @@ RowsEnd writeRows(Session &s, Source &source, bool pending, RowWriter &writer, H
 // Totals of a run.
 void writeTotals(Protocol &p, const RunResult &r, bool priceList);
 QString readErrorLine(const QString &target, const QString &error);
+// The reference column of the definition is not in the source (red, the run fails).
+QString missingReferenceLine(const QString &refDbField);
+// A source row whose reference value is empty.
+QString emptyReferenceLine(qint64 row, const QString &refDbField);
 
 RunResult runPriceList(Session &s, const Definition &d, Protocol &p, const RunOptions &o);
 RunResult runAddressBook(Session &s, const Definition &d, Protocol &p, const RunOptions &o);

@@ -138,29 +138,20 @@ public:
         double storedRate = 0;
         if (m_set.porovnavat) {
             if (m_refSourceColumn < 0) {
-                m_p.add(readErrorLine({}, QStringLiteral("sloupec \"") + m_d.refDbField +
-                                              QStringLiteral("\" ve zdrojové tabulce není")),
-                        Style::Red);
+                m_p.add(missingReferenceLine(m_d.refDbField), Style::Red);
                 return false;
             }
             const QString ref = m_reader.text(m_refSourceColumn);
-            if (ref.isEmpty()) {
-                m_p.add(QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(row) +
-                        QStringLiteral(" - prázdná referenční položka (") + m_d.refDbField + QLatin1Char(')'));
-            } else {
-                for (qint64 id : m_matcher.candidates(ref)) {
-                    m_verify.bindInteger(1, id);
-                    if (m_verify.next() && sameReference(m_verify.text(0), ref)) {
-                        matched = id;
-                        storedRate = m_verify.real(1);
-                        for (size_t i = 0; i < kIndexedTexts.size(); ++i)
-                            m_stored[i] = m_verify.isText(2 + int(i)) ? m_verify.text(2 + int(i)) : QString();
-                    }
-                    m_verify.reset();
-                    if (matched)
-                        break;
-                }
+            if (ref.isEmpty())
+                m_p.add(emptyReferenceLine(row, m_d.refDbField));
+            else
+                matched = m_matcher.find(ref, m_verify);
+            if (matched) {
+                storedRate = m_verify.real(1);
+                for (size_t i = 0; i < kIndexedTexts.size(); ++i)
+                    m_stored[i] = m_verify.isText(2 + int(i)) ? m_verify.text(2 + int(i)) : QString();
             }
+            m_verify.reset();
             if (!matched && !m_set.novaPolozka) {
                 ++r.skipped;
                 return true;

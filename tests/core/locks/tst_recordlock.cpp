@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -38,9 +39,20 @@ public:
     // Ends without releasing anything itself, as a station that crashed.
     void stop()
     {
-        if (m_station)
+        if (m_station) {
             m_station->stop();
+            return;
+        }
+        const qint64 pid = m_db.scalar("SELECT pg_backend_pid()").toLongLong();
         m_db.close();
+        // The server lets go of a closed connection's locks when its process has ended, a moment
+        // after the client closed it: wait for that, as a station retrying a little later would.
+        Database watch{"elsewhere-watch"};
+        TestServer::use(watch);
+        if (!openServerDatabase(watch))
+            return;
+        for (int i = 0; i < 500 && watch.scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = :P", {{"P", pid}}).toInt() > 0; ++i)
+            QThread::msleep(10);
     }
 
 private:

@@ -2,23 +2,23 @@
 
 #include "app/startup/Startup.h"
 #include "cli/CliSupport.h"
+#include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/db/CompanyDatabase.h"
 #include "core/db/ServerConnection.h"
+#include "core/db/ServerCopy.h"
 #include "core/db/ServerSchema.h"
 #include "core/fs/Paths.h"
 #include "core/ini/IniFile.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
 
 namespace cli {
-
-bool isServerCommand(const QStringList &args)
-{
-    return args.value(0) == QLatin1String("server");
-}
 
 bool askPasswordOnTerminal(QString &password)
 {
@@ -43,21 +43,70 @@ bool askPasswordOnTerminal(QString &password)
 
 namespace {
 
-int serverInit(Session &s)
+const QString kUsage = QStringLiteral(
+    "Použití:\n"
+    "  kvindal-cli server init\n"
+    "  kvindal-cli server push --company NAZEV [--replace]\n"
+    "  kvindal-cli server pull --company NAZEV [--replace]\n"
+    "Společné volby: --program-folder SLOZKA, --data-folder SLOZKA");
+
+int serverIndex(const QStringList &args)
+{
+    const int at = ArgumentWalk::firstWord(args, commonValuedOptions());
+    return args.value(at) == QLatin1String("server") ? at : -1;
+}
+
+struct Arguments {
+    QString sub;
+    CommonOptions common;
+    bool replace = false;
+    bool ok = true;
+};
+
+Arguments parse(const QStringList &args)
+{
+    Arguments a;
+    const int at = serverIndex(args);
+    a.sub = args.value(at + 1);
+    const bool copy = a.sub == QLatin1String("push") || a.sub == QLatin1String("pull");
+    ArgumentWalk w(args, at, 2);
+    while (w.next()) {
+        if (w.takeCommon(a.common, copy))
+            continue;
+        if (copy && w.name() == QLatin1String("--replace") && !w.hasValue())
+            a.replace = true;
+        else
+            w.fail();
+    }
+    a.ok = w.ok() && (a.sub == QLatin1String("init") || (copy && a.common.company));
+    return a;
+}
+
+// The server of Run.ini's [SERVER] section, its password asked on the terminal when needed;
+// false (with the message shown) when there is none.
+bool serverSettings(Session &s, ServerConnection &connection)
 {
     IniFile ini;
     const QString iniPath = Paths::findNoCase(s.programFolder, QStringLiteral("Run.ini"));
     if (!ini.load(iniPath)) {
         s.prompter.error(QStringLiteral("Soubor s nastavením programu ") + iniPath + QStringLiteral(" nelze přečíst."));
-        return 1;
+        return false;
     }
-    ServerConnection connection = ServerConnection::fromIni(ini);
+    connection = ServerConnection::fromIni(ini);
     if (!connection.isSet()) {
         s.prompter.error(QStringLiteral("V souboru ") + iniPath
                          + QStringLiteral(" není nastaven databázový server (oddíl [SERVER], klíč Database)."));
-        return 1;
+        return false;
     }
     connection.askPassword = askPasswordOnTerminal;
+    return true;
+}
+
+int serverInit(Session &s)
+{
+    ServerConnection connection;
+    if (!serverSettings(s, connection))
+        return 1;
     useServer(s, &connection);
     Database &server = s.aux;
     if (!openServerDatabase(server)) {
@@ -91,14 +140,92 @@ int serverInit(Session &s)
     return 0;
 }
 
+// push: the company's file of the data folder into its schema on the server; pull the other way.
+int copyCompany(Session &s, const QString &name, bool push, bool replace)
+{
+    if (!isValidCompanyName(name)) {
+        s.prompter.error(invalidCompanyNameText(name));
+        return 1;
+    }
+    if (!inspectConfiguration(s))
+        return 1;
+    ServerConnection connection;
+    if (!serverSettings(s, connection))
+        return 1;
+    Database server(QStringLiteral("server-copy"));
+    server.setPrompter(&s.prompter);
+    setServerMode(server, &connection);
+    if (!openServerDatabase(server)) {
+        s.prompter.error(server.lastError());
+        return 1;
+    }
+    const QString schema = serverSchemaName(name);
+    ServerCopyOptions options;
+    options.replace = replace;
+    options.progress = &s.progress;
+    QString error;
+    if (push) {
+        const QString file = s.companyPath(name);
+        if (!QFileInfo(file).isFile()) {
+            s.prompter.error(QStringLiteral("Firma ") + name + QStringLiteral(" v datové složce ") + s.dataFolder
+                             + QStringLiteral(" neexistuje."));
+            return 1;
+        }
+        if (!replace && serverSchemaExists(server, name)) {
+            s.prompter.error(QStringLiteral("Firma ") + name + QStringLiteral(" na serveru již existuje (schéma ") + schema
+                             + QStringLiteral("). Chcete-li ji nahradit kopií ze složky, použijte volbu --replace."));
+            return 1;
+        }
+        const QString work = makeTempFolder();
+        if (work.isEmpty() || !copyFileToServer(server, file, QFileInfo(file).completeBaseName(), work, options, &error)) {
+            s.prompter.error(QStringLiteral("Firmu ") + name + QStringLiteral(" nelze zkopírovat na server: ")
+                             + (work.isEmpty() ? QStringLiteral("nelze vytvořit dočasnou složku.") : error));
+            return 1;
+        }
+        out(QStringLiteral("Firma ") + name + QStringLiteral(" zkopírována na server (schéma ") + schema
+            + QStringLiteral("), počty řádků a součty souhlasí."));
+        return 0;
+    }
+    if (!serverSchemaExists(server, name)) {
+        s.prompter.error(QStringLiteral("Firma ") + name + QStringLiteral(" na serveru neexistuje (schéma ") + schema
+                         + QStringLiteral(")."));
+        return 1;
+    }
+    const QString existing = s.companyPath(name);
+    const QString target = QFileInfo::exists(existing) ? existing : s.dataFolder + name + QStringLiteral(".MDB");
+    if (!replace && QFileInfo::exists(target)) {
+        s.prompter.error(QStringLiteral("Soubor firmy ") + target
+                         + QStringLiteral(" již existuje. Chcete-li ho nahradit kopií ze serveru, použijte volbu --replace."));
+        return 1;
+    }
+    const QString templ = Paths::findNoCase(s.programFolder, QStringLiteral("Res/0001.res"));
+    if (!copyServerToFile(server, name, templ, target, options, &error)) {
+        s.prompter.error(QStringLiteral("Firmu ") + name + QStringLiteral(" nelze zkopírovat ze serveru: ") + error);
+        return 1;
+    }
+    out(QStringLiteral("Firma ") + name + QStringLiteral(" zkopírována ze serveru do souboru ") + target
+        + QStringLiteral(", počty řádků a součty souhlasí."));
+    return 0;
+}
+
 } // namespace
 
-int runServerCommand(Session &s, const QStringList &args)
+bool isServerCommand(const QStringList &args) { return serverIndex(args) >= 0; }
+
+int runServerCommand(const QStringList &args)
 {
-    if (args.value(1) == QLatin1String("init") && args.size() == 2)
+    const Arguments a = parse(args);
+    if (!a.ok) {
+        err(kUsage);
+        return 2;
+    }
+    ConsolePrompter prompter;
+    SilentProgress progress;
+    Session s(prompter, progress);
+    setFolders(s, a.common);
+    if (a.sub == QLatin1String("init"))
         return serverInit(s);
-    s.prompter.error(QStringLiteral("Použití: kvindal-cli [--program-folder DIR] server init"));
-    return 2;
+    return copyCompany(s, *a.common.company, a.sub == QLatin1String("push"), a.replace);
 }
 
 } // namespace cli

@@ -27,7 +27,7 @@
 //          the price list as a workbook (see cli/PriceListExport.h; --help lists its options)
 //   pricelist pdf FILE.pdf [--report NAME] [--sheet S ...] [--group N ...] [--dealer LEVEL ...]
 //          the price list as a PDF through the report runner (see cli/PriceListPdf.h)
-//   server init                  see cli/ServerCommands.h
+//   server init|push|pull        see cli/ServerCommands.h
 //   backup create|list|restore   see cli/BackupCommands.h
 //   transfer export|import       see cli/TransferCommands.h
 //   offer xml | address xml      see cli/XmlExportCommands.h
@@ -319,13 +319,15 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvindal-cli"));
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));  // as the desktop program
-    // "pricelist reprice", "pricelist export", "pricelist pdf" and "backup" have options of their own.
+    // "pricelist reprice", "pricelist export", "pricelist pdf", "server" and "backup" have options of their own.
     if (cli::isPriceListReprice(app.arguments()))
         return cli::priceListReprice(app.arguments());
     if (cli::isPriceListExport(app.arguments()))
         return cli::priceListExport(app.arguments());
     if (cli::isPriceListPdf(app.arguments()))
         return cli::priceListPdf(app.arguments());
+    if (cli::isServerCommand(app.arguments().mid(1)))
+        return cli::runServerCommand(app.arguments().mid(1));
     if (cli::isBackupCommand(app.arguments().mid(1)))
         return cli::runBackupCommand(app.arguments().mid(1));
     if (cli::isImportCommand(app.arguments()))
@@ -372,8 +374,6 @@ int main(int argc, char *argv[])
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
-    if (cli::isServerCommand(args))
-        return cli::runServerCommand(session, args);
     if (command == QLatin1String("init"))
         return init(session);
     if (command == QLatin1String("info"))

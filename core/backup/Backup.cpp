@@ -5,6 +5,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/Snapshot.h"
 #include "core/db/Upgrade.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
@@ -17,8 +18,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,48 +51,6 @@ bool isFormName(const QString &name)
     return name.endsWith(QLatin1String(".frx"), Qt::CaseInsensitive)
         || name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
         || name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
-}
-
-// A consistent copy of a closed database through SQLite's online backup (a hot journal left by a
-// crashed station is rolled back, a write-ahead log played in, by SQLite when the source opens).
-// Polls cancel between steps.
-bool snapshot(const QString &from, const QString &to, Progress &progress, QString &error, bool &cancelled)
-{
-    cancelled = false;
-    QFile::remove(to);
-    sqlite3 *src = nullptr;
-    sqlite3 *dst = nullptr;
-    bool ok = false;
-    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        error = from + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(src));
-    } else if (sqlite3_open_v2(QFile::encodeName(to).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               nullptr) != SQLITE_OK) {
-        error = to + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(dst));
-    } else if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
-        int rc = SQLITE_OK;
-        while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            rc = sqlite3_backup_step(b, 2048);
-            if (progress.cancelRequested()) {
-                cancelled = true;
-                break;
-            }
-        }
-        sqlite3_backup_finish(b);
-        ok = rc == SQLITE_DONE && !cancelled;
-        // The copy takes the source's header, write-ahead mode included; the archive holds one
-        // self-contained file in the rollback-journal mode, which any folder can open.
-        if (ok)
-            ok = sqlite3_exec(dst, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok && !cancelled)
-            error = from + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(dst));
-    } else {
-        error = from + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(dst));
-    }
-    sqlite3_close(dst);
-    sqlite3_close(src);
-    if (!ok)
-        QFile::remove(to);
-    return ok;
 }
 
 // One database of a restore on its way from the archive to the data folder.
@@ -333,10 +290,10 @@ QString createBackup(Session &s, const QString &folderIn, bool shared)
         ++s.backupId;
 
         QList<archive::Entry> entries{{kInfoName, infoPath}};
-        if (snapshot(s.companyPath(s.companyName), companyCopy, s.progress, error, cancelled)) {
+        if (snapshotDatabase(s.companyPath(s.companyName), companyCopy, s.progress, error, cancelled)) {
             entries.append({companyFile, companyCopy});
             if (shared) {
-                if (snapshot(s.globalPath(), globalCopy, s.progress, error, cancelled)) {
+                if (snapshotDatabase(s.globalPath(), globalCopy, s.progress, error, cancelled)) {
                     entries.append({QStringLiteral("Global.MDB"), globalCopy});
                     for (const QString &form : userForms(s))
                         entries.append({form, s.printFolder + form});

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/ServerConnection.h"
+#include "core/Progress.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -119,7 +120,6 @@ QStringList serverCompanyNames(Database &server)
 
 bool createServerSchema(Database &server, const QString &templatePath, const QString &databaseName, QString *error)
 {
-    const QString schema = serverSchemaName(databaseName);
     Database templ(QStringLiteral("template"));
     if (!templ.open(templatePath, Database::OpenMode::ReadOnly))  // the program's own file stays as it is
         return failWith(error, templ.lastError());
@@ -129,6 +129,15 @@ bool createServerSchema(Database &server, const QString &templatePath, const QSt
     Transaction tx(server);
     if (!tx.ok())
         return failWith(error, server.handle().lastError().text());
+    if (!fillServerSchema(server, templ, databaseName, error))
+        return false;
+    return tx.commit() || failWith(error, server.handle().lastError().text());
+}
+
+bool fillServerSchema(Database &server, Database &source, const QString &databaseName, QString *error, Progress *progress)
+{
+    const QString schema = serverSchemaName(databaseName);
+    Database &templ = source;
     const auto run = [&](const QString &sql) {
         return server.exec(sql, {}, {}, false) || failWith(error, server.lastError() + QStringLiteral("\n") + sql.left(300));
     };
@@ -152,6 +161,11 @@ bool createServerSchema(Database &server, const QString &templatePath, const QSt
             }
         }
     }
+    // The share done follows the rows copied (a company's price list outweighs everything else).
+    qint64 totalRows = 0, rowsDone = 0;
+    if (progress)
+        for (const QString &table : tables)
+            totalRows += templ.scalar(QStringLiteral("SELECT count(*) FROM ") + quotedIdentifier(table)).toLongLong();
     for (const QString &table : tables) {
         QStringList columns;
         QSqlQuery c = templ.query(QStringLiteral("SELECT name FROM pragma_table_info(:Tabulka)"),
@@ -181,8 +195,17 @@ bool createServerSchema(Database &server, const QString &templatePath, const QSt
             for (const QVariantList &row : batch)
                 for (const QVariant &value : row)
                     insert.addBindValue(value);
+            rowsDone += batch.size();
             batch.clear();
-            return insert.exec() || failWith(error, insert.lastError().text() + QStringLiteral("\n") + table);
+            if (!insert.exec())
+                return failWith(error, insert.lastError().text() + QStringLiteral("\n") + table);
+            if (progress) {
+                if (totalRows > 0)
+                    progress->setPercent(int(rowsDone * 100 / totalRows));
+                if (progress->cancelRequested())
+                    return failWith(error, kCopyCancelledText);
+            }
+            return true;
         };
         while (rows.next()) {
             QVariantList row;
@@ -211,7 +234,7 @@ bool createServerSchema(Database &server, const QString &templatePath, const QSt
     for (const QString &sql : indexes)
         if (!run(sql))
             return false;
-    return tx.commit() || failWith(error, server.handle().lastError().text());
+    return true;
 }
 
 bool dropServerSchema(Database &server, const QString &databaseName, QString *error)

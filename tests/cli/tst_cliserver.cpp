@@ -1,12 +1,16 @@
 // kvindal-cli server init on an empty server database of the test cluster: what an office runs
-// once when it moves to server mode.
+// once when it moves to server mode; server push and pull, which move a company between the
+// shared folder and the server.
 #include "TestServer.h"
 #include "TestSupport.h"
 #include "core/db/Database.h"
 #include "core/db/ServerSchema.h"
 #include "core/ini/IniFile.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 class TestCliServer : public QObject
@@ -17,6 +21,11 @@ private slots:
     void initCreatesTheSchemasOnce();
     void refusesWithoutServerSettings_data();
     void refusesWithoutServerSettings();
+    void pushAndPullRoundTrip();
+    void copyRefusedWhileAStationHasTheCompany_data();
+    void copyRefusedWhileAStationHasTheCompany();
+    void wrongArgumentsGiveTheUsage_data();
+    void wrongArgumentsGiveTheUsage();
 
 private:
     struct Result {
@@ -24,8 +33,57 @@ private:
         QString out, err;
     };
     Result run(const QStringList &args);
+    // A new, prepared server database for an office and Run.ini naming it and the data folder.
+    bool makeOffice();
     std::unique_ptr<TestFolders> m_folders;
+    ServerConnection m_office;
 };
+
+namespace {
+
+// Every row of every table of the file, compared with the same table on the other side (a
+// schema on the server, or another file): values, NULLs and bytes alike. Empty when equal.
+QString contentDifference(Database &file, Database &other)
+{
+    QStringList tables;
+    QSqlQuery t = file.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+    while (t.next())
+        tables << t.value(0).toString();
+    if (tables.size() < 20)
+        return "too few tables: " + tables.join(",");
+    for (const QString &table : tables) {
+        QSqlQuery a = file.query("SELECT * FROM " + table + " ORDER BY ID");
+        QSqlQuery b = other.query("SELECT * FROM " + table + " ORDER BY ID");
+        if (!a.isActive() || !b.isActive())
+            return table + ": " + file.lastError() + other.lastError();
+        int row = 0;
+        for (;; ++row) {
+            const bool moreA = a.next(), moreB = b.next();
+            if (moreA != moreB)
+                return table + QString(": rows differ in number after %1").arg(row);
+            if (!moreA)
+                break;
+            for (int i = 0; i < a.record().count(); ++i) {
+                const QVariant x = a.value(i), y = b.value(i);
+                bool same = x.isNull() == y.isNull();
+                if (same && !x.isNull()) {
+                    if (x.typeId() == QMetaType::QByteArray || y.typeId() == QMetaType::QByteArray)
+                        same = x.toByteArray() == y.toByteArray();
+                    else if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
+                        same = x.toString() == y.toString();
+                    else
+                        same = x.toDouble() == y.toDouble();
+                }
+                if (!same)
+                    return QString("%1 row %2 column %3: %4 / %5")
+                        .arg(table).arg(row).arg(a.record().fieldName(i), x.toString(), y.toString());
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 void TestCliServer::init()
 {
@@ -108,6 +166,145 @@ void TestCliServer::refusesWithoutServerSettings()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(expected), qPrintable(r.err));
     QCOMPARE(r.out, QString());
+}
+
+bool TestCliServer::makeOffice()
+{
+    static int n = 0;
+    Database *root = TestServer::root();
+    if (!root)
+        return false;
+    m_office = *TestServer::connection();
+    m_office.database = root->handle().databaseName() + QString("_copy%1").arg(++n);
+    if (!root->exec("CREATE DATABASE " + m_office.database))
+        return false;
+    Database office("office");
+    setServerMode(office, &m_office);
+    QString error;
+    if (!openServerDatabase(office) || !prepareServer(office, &error))
+        return false;
+    IniFile ini;
+    m_office.writeTo(ini);
+    ini.setValue("PATH", "DataPath", m_folders->dataFolder());
+    return ini.save(m_folders->programFolder() + "Run.ini");
+}
+
+void TestCliServer::pushAndPullRoundTrip()
+{
+    QVERIFY(makeOffice());
+    const QString file = m_folders->installTemplate("0003.res", "DEMO.MDB");
+    {
+        // What a company in use holds besides the template: a logo's bytes, a price with many
+        // digits, Czech text, and a deleted item whose ID must not come back.
+        Database db("demo");
+        QVERIFY(db.open(file));
+        QVERIFY(db.exec("INSERT INTO ImgData (IDHodnoty, Popis, Hodnota) VALUES (1, 'logo', :B)",
+                        {{"B", QByteArray("\x89PNG\0\x01\xff", 8)}}));
+        QVERIFY(db.exec("UPDATE Zasoby SET PrCenaBDPH = :C, Popis = :P WHERE ID = (SELECT min(ID) FROM Zasoby)",
+                        {{"C", 1234.5678901234}, {"P", "Příliš žluťoučký kůň"}}));
+        QVERIFY(db.exec("INSERT INTO Zasoby (Popis) VALUES ('smazaná')"));
+        QVERIFY(db.exec("DELETE FROM Zasoby WHERE ID = (SELECT max(ID) FROM Zasoby)"));
+    }
+    QVERIFY(run({"server", "init"}).code == 0);  // kv_demo from the template is there now
+
+    const Result exists = run({"server", "push", "--company", "DEMO"});
+    QCOMPARE(exists.code, 1);
+    QVERIFY2(exists.err.contains("na serveru již existuje") && exists.err.contains("--replace"), qPrintable(exists.err));
+
+    const Result pushed = run({"server", "push", "--company", "demo", "--replace"});
+    QVERIFY2(pushed.code == 0, qPrintable(pushed.err));
+    QCOMPARE(pushed.out, QString("Firma demo zkopírována na server (schéma kv_demo), počty řádků a součty souhlasí.\n"));
+    {
+        Database original("original"), onServer("server");
+        setServerMode(onServer, &m_office);
+        QVERIFY(original.open(file));
+        QVERIFY2(onServer.open(m_folders->dataFolder() + "DEMO.MDB"), qPrintable(onServer.lastError()));
+        const QString why = contentDifference(original, onServer);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        // A new item on the server gets an ID the file never gave.
+        const qint64 used = original.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'Zasoby'").toLongLong();
+        QVERIFY(onServer.exec("INSERT INTO Zasoby (Popis) VALUES ('nová')"));
+        QCOMPARE(onServer.lastInsertId(), used + 1);
+        QVERIFY(onServer.exec("DELETE FROM Zasoby WHERE ID = :ID", {{"ID", used + 1}}));
+    }
+
+    // Back into the folder: refused over the existing file, made afresh when it is gone.
+    const Result refused = run({"server", "pull", "--company", "DEMO"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains("již existuje") && refused.err.contains("--replace"), qPrintable(refused.err));
+    const QString kept = m_folders->root() + "/DEMO-original.MDB";
+    QVERIFY(QFile::rename(file, kept));
+    const Result pulled = run({"server", "pull", "--company", "DEMO"});
+    QVERIFY2(pulled.code == 0, qPrintable(pulled.err));
+    QVERIFY2(pulled.out.contains("zkopírována ze serveru do souboru " + file), qPrintable(pulled.out));
+    {
+        Database original("original"), back("back");
+        QVERIFY(original.open(kept));
+        QVERIFY(back.open(file));
+        const QString why = contentDifference(original, back);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(back.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(back.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'Zasoby'").toLongLong(),
+                 original.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'Zasoby'").toLongLong() + 1);
+    }
+    const QStringList left = QDir(m_folders->dataFolder()).entryList(QDir::Files);
+    QVERIFY2(!left.join(",").contains(".tmp"), qPrintable(left.join(",")));
+
+    // And over the file when told to.
+    const Result replaced = run({"server", "pull", "--company", "DEMO", "--replace"});
+    QVERIFY2(replaced.code == 0, qPrintable(replaced.err));
+}
+
+void TestCliServer::copyRefusedWhileAStationHasTheCompany_data()
+{
+    QTest::addColumn<bool>("push");
+    QTest::newRow("push: the file open in the folder") << true;
+    QTest::newRow("pull: the schema open on the server") << false;
+}
+
+void TestCliServer::copyRefusedWhileAStationHasTheCompany()
+{
+    QFETCH(bool, push);
+    QVERIFY(makeOffice());
+    const QString file = m_folders->installTemplate("0003.res", "DEMO.MDB");
+    QVERIFY(run({"server", "init"}).code == 0);
+    const QByteArray before = HostileDatabase::contents(file);
+    Database station("station");
+    if (!push)
+        setServerMode(station, &m_office);
+    // A station in another process for the file (its marker), on its own connection for the server.
+    std::unique_ptr<OtherStation> other;
+    if (push) {
+        other = std::make_unique<OtherStation>(Database::markerPath(file), false);
+        QVERIFY(other->ready());
+    } else {
+        QVERIFY(station.open(file));
+    }
+    const Result r = run({"server", push ? "push" : "pull", "--company", "DEMO", "--replace"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("Databázi DEMO má právě otevřenou jiná stanice"), qPrintable(r.err));
+    QCOMPARE(HostileDatabase::contents(file), before);
+    Database check("check");
+    setServerMode(check, &m_office);
+    QVERIFY(check.open(file));
+    QCOMPARE(check.scalar("SELECT count(*) FROM Zasoby").toInt() > 0, true);
+}
+
+void TestCliServer::wrongArgumentsGiveTheUsage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("push without a company") << QStringList{"server", "push"};
+    QTest::newRow("unknown option") << QStringList{"server", "pull", "--company", "DEMO", "--force"};
+    QTest::newRow("replace for init") << QStringList{"server", "init", "--replace"};
+    QTest::newRow("unknown word") << QStringList{"server", "copy"};
+}
+
+void TestCliServer::wrongArgumentsGiveTheUsage()
+{
+    QFETCH(QStringList, args);
+    const Result r = run(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains("kvindal-cli server push --company NAZEV [--replace]"), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliServer)

@@ -177,6 +177,8 @@ int copyCompany(Session &s, const QString &name, bool push, bool replace)
             return 1;
         }
         const QString work = makeTempFolder();
+        ProgressScope working(s.progress, QStringLiteral("Probíhá kopírování firmy ") + name
+                                              + QStringLiteral(" na server\nprosím čekejte..."), true);
         if (work.isEmpty() || !copyFileToServer(server, file, QFileInfo(file).completeBaseName(), work, options, &error)) {
             s.prompter.error(QStringLiteral("Firmu ") + name + QStringLiteral(" nelze zkopírovat na server: ")
                              + (work.isEmpty() ? QStringLiteral("nelze vytvořit dočasnou složku.") : error));
@@ -199,6 +201,8 @@ int copyCompany(Session &s, const QString &name, bool push, bool replace)
         return 1;
     }
     const QString templ = Paths::findNoCase(s.programFolder, QStringLiteral("Res/0001.res"));
+    ProgressScope working(s.progress, QStringLiteral("Probíhá kopírování firmy ") + name
+                                          + QStringLiteral(" ze serveru\nprosím čekejte..."), true);
     if (!copyServerToFile(server, name, templ, target, options, &error)) {
         s.prompter.error(QStringLiteral("Firmu ") + name + QStringLiteral(" nelze zkopírovat ze serveru: ") + error);
         return 1;

@@ -5,6 +5,9 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/ServerConnection.h"
+#include "core/db/ServerCopy.h"
+#include "core/db/ServerSchema.h"
 #include "core/db/Snapshot.h"
 #include "core/db/Upgrade.h"
 #include "core/fs/FileLock.h"
@@ -224,14 +227,31 @@ bool ExclusiveAccess::begin(Permission right)
     m_s.aux.close();
     // Every running station keeps the global database open; one with only this company open
     // (a command-line run) counts as well.
-    if (FileLock::isHeldElsewhere(Database::markerPath(globalPath))
-        || FileLock::isHeldElsewhere(Database::markerPath(companyPath))) {
+    bool othersPresent = false;
+    if (serverOf(m_s.global)) {
+        // On the server the global connection stays, on no schema of the program: it holds the
+        // exclusive-operation marker and does the copies.
+        if (!openServerDatabase(m_s.global)) {
+            m_s.prompter.error(m_s.global.lastError());
+            reconnect(m_s);
+            return false;
+        }
+        const ServerMarker global(m_s.global, QFileInfo(globalPath).completeBaseName());
+        const ServerMarker company(m_s.global, QFileInfo(companyPath).completeBaseName());
+        othersPresent = !global.held() || !company.held();
+    } else {
+        othersPresent = FileLock::isHeldElsewhere(Database::markerPath(globalPath))
+            || FileLock::isHeldElsewhere(Database::markerPath(companyPath));
+    }
+    if (othersPresent) {
         m_s.prompter.warning(kOtherStationsText);
+        m_s.global.close();
         reconnect(m_s);
         return false;
     }
     m_marker = RecordLock::exclusive(m_s);
     if (!m_marker) {
+        m_s.global.close();
         reconnect(m_s);
         return false;
     }
@@ -245,6 +265,8 @@ void ExclusiveAccess::end(bool reconnectAfter)
         return;
     m_active = false;
     m_marker.release();
+    if (serverOf(m_s.global))
+        m_s.global.close();  // the server database itself: the program's connections open schemas
     if (reconnectAfter)
         reconnect(m_s);
 }
@@ -289,11 +311,26 @@ QString createBackup(Session &s, const QString &folderIn, bool shared)
         }
         ++s.backupId;
 
+        // The archive holds SQLite files of the usual structure in either mode, so it can be
+        // restored into either: on the server they are made from the templates and the schemas.
+        const bool server = serverOf(s.global) != nullptr;
+        const auto copyOut = [&](const QString &file, const QString &databaseName, const QString &templ, const QString &to) {
+            if (!server)
+                return snapshotDatabase(file, to, s.progress, error, cancelled);
+            ServerCopyOptions options;
+            options.progress = &s.progress;
+            if (copyServerToFile(s.global, databaseName, Paths::findNoCase(s.programFolder, templ), to, options, &error))
+                return true;
+            cancelled = error == kCopyCancelledText;
+            if (cancelled)
+                error.clear();
+            return false;
+        };
         QList<archive::Entry> entries{{kInfoName, infoPath}};
-        if (snapshotDatabase(s.companyPath(s.companyName), companyCopy, s.progress, error, cancelled)) {
+        if (copyOut(s.companyPath(s.companyName), s.companyName, QStringLiteral("Res/0001.res"), companyCopy)) {
             entries.append({companyFile, companyCopy});
             if (shared) {
-                if (snapshotDatabase(s.globalPath(), globalCopy, s.progress, error, cancelled)) {
+                if (copyOut(s.globalPath(), QStringLiteral("Global"), QStringLiteral("Res/0002.res"), globalCopy)) {
                     entries.append({QStringLiteral("Global.MDB"), globalCopy});
                     for (const QString &form : userForms(s))
                         entries.append({form, s.printFolder + form});
@@ -435,6 +472,22 @@ Check inspect(const QString &path, bool global, QString &reason, int &version)
     return Check::Ok;
 }
 
+// The extracted forms over the print folder's, each through a temporary name; false (shown) at
+// the first one that cannot be written.
+bool putForms(Session &s, const QStringList &forms, const QString &formsTemp)
+{
+    for (const QString &name : forms) {
+        const QString target = Paths::findNoCase(s.printFolder, name);
+        if (!Paths::copyFile(formsTemp + name, target + QStringLiteral(".obnova"))
+            || !renamePath(target + QStringLiteral(".obnova"), target)) {
+            QFile::remove(target + QStringLiteral(".obnova"));
+            s.prompter.error(QStringLiteral("Chyba : nelze přepsat soubor ") + target);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool checkDatabase(const QString &path, bool global, const QString &companyName, QString &reason)
@@ -468,6 +521,7 @@ bool restoreArchive(Session &s, const ArchiveInfo &info, const RestoreChoice &ch
         s.prompter.error(tempFileText(work.path()) + kUntouched);
         return false;
     }
+    const bool server = serverOf(s.global) != nullptr;
 
     QList<Part> parts;
     if (choice.company) {
@@ -522,6 +576,8 @@ bool restoreArchive(Session &s, const ArchiveInfo &info, const RestoreChoice &ch
             cleanUp();
             return false;
         }
+        if (server)
+            continue;  // copied onto the server below, in one transaction
         // The checked copy moves beside its target, so the swap below is a rename on one disk.
         p.staged = p.target + QStringLiteral(".obnova");
         p.aside = p.target + QStringLiteral(".puvodni");
@@ -552,6 +608,26 @@ bool restoreArchive(Session &s, const ArchiveInfo &info, const RestoreChoice &ch
     }
 
     // 2. Old files aside, checked files in; any failure puts every old file back.
+    if (server) {
+        // On the server: every chosen database in one transaction, all of them or none.
+        ProgressScope working(s.progress, QStringLiteral("Probíhá obnova ze záložní kopie [firma - dokončení]\nprosím čekejte..."));
+        QList<ServerCopySource> sources;
+        for (const Part &p : parts)
+            sources.append({p.extracted, p.global ? QStringLiteral("Global") : s.companyName});
+        ServerCopyOptions options;
+        options.replace = true;
+        options.progress = &s.progress;
+        QString error;
+        if (!sources.isEmpty() && !copyFilesToServer(s.global, sources, work.path(), options, &error)) {
+            s.prompter.error(QStringLiteral("Data ze zálohy ") + info.souborPlny
+                             + QStringLiteral(" nelze obnovit na databázový server: ") + error + kUntouched);
+            cleanUp();
+            return false;
+        }
+        const bool formsIn = putForms(s, forms, formsTemp);
+        cleanUp();
+        return formsIn;
+    }
     {
         ProgressScope working(s.progress, QStringLiteral("Probíhá obnova ze záložní kopie [firma - dokončení]\nprosím čekejte..."));
         for (Part &p : parts) {
@@ -562,17 +638,11 @@ bool restoreArchive(Session &s, const ArchiveInfo &info, const RestoreChoice &ch
                 return false;
             }
         }
-        for (const QString &name : forms) {
-            const QString target = Paths::findNoCase(s.printFolder, name);
-            if (!Paths::copyFile(formsTemp + name, target + QStringLiteral(".obnova"))
-                || !renamePath(target + QStringLiteral(".obnova"), target)) {
-                QFile::remove(target + QStringLiteral(".obnova"));
-                for (Part &done : parts)
-                    undoPart(done);
-                s.prompter.error(QStringLiteral("Chyba : nelze přepsat soubor ") + target);
-                cleanUp();
-                return false;
-            }
+        if (!putForms(s, forms, formsTemp)) {
+            for (Part &done : parts)
+                undoPart(done);
+            cleanUp();
+            return false;
         }
         // 3. Only now the old databases go.
         for (const Part &p : parts) {

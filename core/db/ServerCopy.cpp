@@ -22,6 +22,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -161,39 +163,6 @@ bool checkCopy(const QList<TableShape> &tables, Database &original, const QStrin
     return true;
 }
 
-// The schema's marker held exclusively on the server: no station has the database open, and none
-// opens it until it is let go. A station that has just closed the database still holds it until
-// the server has ended its connection, so it is tried for about a second, as an opening does.
-class ServerMarker
-{
-public:
-    ServerMarker(Database &server, const QString &databaseName)
-        : m_server(server), m_key(advisoryKey(QStringLiteral("~") + serverSchemaName(databaseName) + QStringLiteral(".ldb")))
-    {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            if (attempt > 0)
-                QThread::msleep(50);
-            m_held = m_server.scalar(QStringLiteral("SELECT pg_try_advisory_lock(:Key)"), {{QStringLiteral("Key"), m_key}})
-                         .toBool();
-            if (m_held)
-                break;
-        }
-    }
-    ~ServerMarker()
-    {
-        if (m_held)
-            m_server.scalar(QStringLiteral("SELECT pg_advisory_unlock(:Key)"), {{QStringLiteral("Key"), m_key}});
-    }
-    ServerMarker(const ServerMarker &) = delete;
-    ServerMarker &operator=(const ServerMarker &) = delete;
-    bool held() const { return m_held; }
-
-private:
-    Database &m_server;
-    qint64 m_key;
-    bool m_held = false;
-};
-
 // The file's marker held exclusively; false with the reason when a station has it.
 bool holdFileMarker(FileLock &marker, const QString &databasePath, const QString &databaseName, QString *error)
 {
@@ -224,6 +193,26 @@ void removeWithSidecars(const QString &path)
 
 } // namespace
 
+ServerMarker::ServerMarker(Database &server, const QString &databaseName)
+    : m_server(server), m_key(advisoryKey(QStringLiteral("~") + serverSchemaName(databaseName) + QStringLiteral(".ldb")))
+{
+    // A station that has just closed the database holds its marker until the server has ended
+    // that connection: tried for about a second, as an opening does.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(50);
+        m_held = m_server.scalar(QStringLiteral("SELECT pg_try_advisory_lock(:Key)"), {{QStringLiteral("Key"), m_key}}).toBool();
+        if (m_held)
+            break;
+    }
+}
+
+ServerMarker::~ServerMarker()
+{
+    if (m_held)
+        m_server.scalar(QStringLiteral("SELECT pg_advisory_unlock(:Key)"), {{QStringLiteral("Key"), m_key}});
+}
+
 QString databaseInUseText(const QString &databaseName)
 {
     return QStringLiteral("Databázi %1 má právě otevřenou jiná stanice. Ukončete na ní práci s touto databází "
@@ -231,64 +220,72 @@ QString databaseInUseText(const QString &databaseName)
         .arg(databaseName);
 }
 
-bool copyFileToServer(Database &server, const QString &filePath, const QString &databaseName, const QString &workFolder,
-                      const ServerCopyOptions &options, QString *error)
+bool copyFilesToServer(Database &server, const QList<ServerCopySource> &files, const QString &workFolder,
+                       const ServerCopyOptions &options, QString *error)
 {
-    if (!QFileInfo(filePath).isFile())
-        return failWith(error, QStringLiteral("Soubor %1 neexistuje.").arg(filePath));
-    FileLock fileMarker;
-    if (!holdFileMarker(fileMarker, filePath, databaseName, error))
-        return false;
-    const ServerMarker serverMarker(server, databaseName);
-    if (!serverMarker.held())
-        return failWith(error, databaseInUseText(databaseName));
-    const bool existed = serverSchemaExists(server, databaseName);
-    if (existed && !options.replace)
-        return failWith(error, QStringLiteral("Databáze %1 na serveru již existuje.").arg(databaseName));
+    // Every database's file marker, then its marker on the server: nobody has any of them open.
+    std::vector<FileLock> fileMarkers(size_t(files.size()));
+    std::vector<std::unique_ptr<ServerMarker>> serverMarkers;
+    QList<bool> existed;
+    for (int i = 0; i < files.size(); ++i) {
+        const ServerCopySource &f = files[i];
+        if (!QFileInfo(f.filePath).isFile())
+            return failWith(error, QStringLiteral("Soubor %1 neexistuje.").arg(f.filePath));
+        if (!holdFileMarker(fileMarkers[size_t(i)], f.filePath, f.databaseName, error))
+            return false;
+        serverMarkers.push_back(std::make_unique<ServerMarker>(server, f.databaseName));
+        if (!serverMarkers.back()->held())
+            return failWith(error, databaseInUseText(f.databaseName));
+        existed << serverSchemaExists(server, f.databaseName);
+        if (existed.last() && !options.replace)
+            return failWith(error, QStringLiteral("Databáze %1 na serveru již existuje.").arg(f.databaseName));
+    }
 
     Progress *progress = options.progress;
     if (progress) {
         progress->clearCancel();
-        progress->show(QStringLiteral("Probíhá kopírování databáze %1 na server\nprosím čekejte...").arg(databaseName), true);
         progress->setPercent(0);
     }
-    const auto done = [&](bool ok) {
-        if (progress)
-            progress->hide();
-        return ok;
-    };
-
-    // Read from a snapshot: a journal or log a station left behind is played in, and the file
-    // itself is not touched.
     const QTemporaryDir work(QDir(workFolder).filePath(QStringLiteral("server-XXXXXX")));
     if (!work.isValid())
-        return done(failWith(error, QStringLiteral("Nelze vytvořit pracovní složku v ") + workFolder));
-    const QString snapshot = work.filePath(QStringLiteral("kopie.MDB"));
-    QString why;
-    bool cancelled = false;
-    SilentProgress quiet;
-    if (!snapshotDatabase(filePath, snapshot, progress ? *progress : quiet, why, cancelled))
-        return done(failWith(error, cancelled ? kCopyCancelledText : why));
-
-    Database source(QStringLiteral("server-copy-source"));
-    if (!source.open(snapshot, Database::OpenMode::Private))
-        return done(failWith(error, source.lastError()));
-    const QList<TableShape> tables = fileTables(source);
+        return failWith(error, QStringLiteral("Nelze vytvořit pracovní složku v ") + workFolder);
 
     Transaction tx(server);
     if (!tx.ok())
-        return done(failWith(error, server.handle().lastError().text()));
-    // The old schema goes in the same transaction: it stays as it was unless the new one is whole.
-    if (existed && !server.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(quotedIdentifier(serverSchemaName(databaseName))),
-                                {}, {}, false))
-        return done(failWith(error, server.lastError()));
-    if (!fillServerSchema(server, source, databaseName, error, progress))
-        return done(false);
-    if (options.beforeCheck)
-        options.beforeCheck(server);
-    if (!checkCopy(tables, source, QString(), server, serverSchemaName(databaseName), databaseName, error))
-        return done(false);
-    return done(tx.commit() || failWith(error, server.handle().lastError().text()));
+        return failWith(error, server.handle().lastError().text());
+    for (int i = 0; i < files.size(); ++i) {
+        const ServerCopySource &f = files[i];
+        // Read from a snapshot: a journal or log a station left behind is played in, and the
+        // file itself is not touched.
+        const QString snapshot = work.filePath(QStringLiteral("kopie%1.MDB").arg(i));
+        QString why;
+        bool cancelled = false;
+        SilentProgress quiet;
+        if (!snapshotDatabase(f.filePath, snapshot, progress ? *progress : quiet, why, cancelled))
+            return failWith(error, cancelled ? kCopyCancelledText : why);
+        Database source(QStringLiteral("server-copy-source"));
+        if (!source.open(snapshot, Database::OpenMode::Private))
+            return failWith(error, source.lastError());
+        const QList<TableShape> tables = fileTables(source);
+        // An old schema goes in the same transaction: it stays as it was unless the new one is whole.
+        if (existed[i]
+            && !server.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(quotedIdentifier(serverSchemaName(f.databaseName))),
+                            {}, {}, false))
+            return failWith(error, server.lastError());
+        if (!fillServerSchema(server, source, f.databaseName, error, progress))
+            return false;
+        if (options.beforeCheck)
+            options.beforeCheck(server);
+        if (!checkCopy(tables, source, QString(), server, serverSchemaName(f.databaseName), f.databaseName, error))
+            return false;
+    }
+    return tx.commit() || failWith(error, server.handle().lastError().text());
+}
+
+bool copyFileToServer(Database &server, const QString &filePath, const QString &databaseName, const QString &workFolder,
+                      const ServerCopyOptions &options, QString *error)
+{
+    return copyFilesToServer(server, {{filePath, databaseName}}, workFolder, options, error);
 }
 
 bool copyServerToFile(Database &server, const QString &databaseName, const QString &templatePath, const QString &targetPath,
@@ -332,13 +329,8 @@ bool copyServerToFile(Database &server, const QString &databaseName, const QStri
     Progress *progress = options.progress;
     if (progress) {
         progress->clearCancel();
-        progress->show(QStringLiteral("Probíhá kopírování databáze %1 ze serveru\nprosím čekejte...").arg(databaseName), true);
         progress->setPercent(0);
     }
-    const auto hideProgress = qScopeGuard([&] {
-        if (progress)
-            progress->hide();
-    });
 
     const QString schema = serverSchemaName(databaseName);
     {

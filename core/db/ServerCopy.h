@@ -4,6 +4,7 @@
 // every numeric column on both sides. A copy that fails its check, or any other step, leaves
 // nothing behind: no schema on the server, no file in the data folder, and whatever was there
 // before stays as it was.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -13,7 +14,8 @@ class Progress;
 struct ServerCopyOptions {
     // The schema (or file) of that name is replaced; without this the copy refuses when it exists.
     bool replace = false;
-    // Shows the share of rows copied; a cancel stops the copy (kCopyCancelledText).
+    // Gets the share of rows copied, and a cancel stops the copy (kCopyCancelledText); the
+    // caller shows the working window around the copy.
     Progress *progress = nullptr;
     // Runs on the copy after its rows are in and before they are checked (a test damages it here).
     std::function<void(Database &copy)> beforeCheck;
@@ -22,6 +24,29 @@ struct ServerCopyOptions {
 // Why a copy refused to start: another station has the database open (its marker).
 QString databaseInUseText(const QString &databaseName);
 
+// A database's marker held exclusively on the server (a connection opened with
+// openServerDatabase) for the life of this object: no station has the database open, and none
+// opens it meanwhile. Not held when a station has it open.
+class ServerMarker
+{
+public:
+    ServerMarker(Database &server, const QString &databaseName);
+    ~ServerMarker();
+    ServerMarker(const ServerMarker &) = delete;
+    ServerMarker &operator=(const ServerMarker &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    Database &m_server;
+    qint64 m_key;
+    bool m_held = false;
+};
+
+struct ServerCopySource {
+    QString filePath;
+    QString databaseName;
+};
+
 // Copies the database file into the schema of databaseName on the server (a connection opened
 // with openServerDatabase). The file's marker is held exclusively for the whole copy (no station
 // may have it open or open it meanwhile), and the rows are read from a snapshot made in
@@ -29,6 +54,10 @@ QString databaseInUseText(const QString &databaseName);
 // (and an old one dropped) in one transaction that is committed only when the check passes.
 bool copyFileToServer(Database &server, const QString &filePath, const QString &databaseName, const QString &workFolder,
                       const ServerCopyOptions &options, QString *error);
+// Several files the same way in one transaction (a company and the global database restored
+// together): all of them are copied and checked, or none.
+bool copyFilesToServer(Database &server, const QList<ServerCopySource> &files, const QString &workFolder,
+                       const ServerCopyOptions &options, QString *error);
 
 // Copies the schema of databaseName into the file targetPath, a database of the usual structure
 // made from templatePath (Res/0001.res for a company, Res/0002.res for the global database). The

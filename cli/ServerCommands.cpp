@@ -46,8 +46,8 @@ namespace {
 const QString kUsage = QStringLiteral(
     "Použití:\n"
     "  kvindal-cli server init\n"
-    "  kvindal-cli server push --company NAZEV [--replace]\n"
-    "  kvindal-cli server pull --company NAZEV [--replace]\n"
+    "  kvindal-cli server push --company NAZEV | --global [--replace]\n"
+    "  kvindal-cli server pull --company NAZEV | --global [--replace]\n"
     "Společné volby: --program-folder SLOZKA, --data-folder SLOZKA");
 
 int serverIndex(const QStringList &args)
@@ -60,6 +60,7 @@ struct Arguments {
     QString sub;
     CommonOptions common;
     bool replace = false;
+    bool global = false;
     bool ok = true;
 };
 
@@ -75,10 +76,13 @@ Arguments parse(const QStringList &args)
             continue;
         if (copy && w.name() == QLatin1String("--replace") && !w.hasValue())
             a.replace = true;
+        else if (copy && w.name() == QLatin1String("--global") && !w.hasValue())
+            a.global = true;
         else
             w.fail();
     }
-    a.ok = w.ok() && (a.sub == QLatin1String("init") || (copy && a.common.company));
+    // A copy names one database: a company, or the global one.
+    a.ok = w.ok() && (a.sub == QLatin1String("init") || (copy && a.common.company.has_value() != a.global));
     return a;
 }
 
@@ -140,11 +144,12 @@ int serverInit(Session &s)
     return 0;
 }
 
-// push: the company's file of the data folder into its schema on the server; pull the other way.
-int copyCompany(Session &s, const QString &name, bool push, bool replace)
+// push: a database file of the data folder (a company's, or Global.MDB with global) into its
+// schema on the server; pull the other way.
+int copyDatabase(Session &s, const QString &company, bool global, bool push, bool replace)
 {
-    if (!isValidCompanyName(name)) {
-        s.prompter.error(invalidCompanyNameText(name));
+    if (!global && !isValidCompanyName(company)) {
+        s.prompter.error(invalidCompanyNameText(company));
         return 1;
     }
     if (!inspectConfiguration(s))
@@ -159,55 +164,57 @@ int copyCompany(Session &s, const QString &name, bool push, bool replace)
         s.prompter.error(server.lastError());
         return 1;
     }
+    const QString name = global ? QStringLiteral("Global") : company;
+    // "Firma X" / "globální databáze", in the two cases the messages need.
+    const QString what = global ? QStringLiteral("Globální databáze") : QStringLiteral("Firma ") + name;
+    const QString whom = global ? QStringLiteral("globální databázi") : QStringLiteral("firmu ") + name;
     const QString schema = serverSchemaName(name);
+    const QString existing = global ? s.globalPath() : s.companyPath(name);
     ServerCopyOptions options;
     options.replace = replace;
     options.progress = &s.progress;
     QString error;
     if (push) {
-        const QString file = s.companyPath(name);
-        if (!QFileInfo(file).isFile()) {
-            s.prompter.error(QStringLiteral("Firma ") + name + QStringLiteral(" v datové složce ") + s.dataFolder
-                             + QStringLiteral(" neexistuje."));
+        if (!QFileInfo(existing).isFile()) {
+            s.prompter.error(what + QStringLiteral(" v datové složce ") + s.dataFolder + QStringLiteral(" neexistuje."));
             return 1;
         }
         if (!replace && serverSchemaExists(server, name)) {
-            s.prompter.error(QStringLiteral("Firma ") + name + QStringLiteral(" na serveru již existuje (schéma ") + schema
+            s.prompter.error(what + QStringLiteral(" na serveru již existuje (schéma ") + schema
                              + QStringLiteral("). Chcete-li ji nahradit kopií ze složky, použijte volbu --replace."));
             return 1;
         }
         const QString work = makeTempFolder();
-        ProgressScope working(s.progress, QStringLiteral("Probíhá kopírování firmy ") + name
-                                              + QStringLiteral(" na server\nprosím čekejte..."), true);
-        if (work.isEmpty() || !copyFileToServer(server, file, QFileInfo(file).completeBaseName(), work, options, &error)) {
-            s.prompter.error(QStringLiteral("Firmu ") + name + QStringLiteral(" nelze zkopírovat na server: ")
+        ProgressScope working(s.progress, QStringLiteral("Probíhá kopírování na server: ") + whom
+                                              + QStringLiteral("\nprosím čekejte..."), true);
+        if (work.isEmpty() || !copyFileToServer(server, existing, QFileInfo(existing).completeBaseName(), work, options, &error)) {
+            s.prompter.error(QStringLiteral("Nelze zkopírovat na server ") + whom + QStringLiteral(": ")
                              + (work.isEmpty() ? QStringLiteral("nelze vytvořit dočasnou složku.") : error));
             return 1;
         }
-        out(QStringLiteral("Firma ") + name + QStringLiteral(" zkopírována na server (schéma ") + schema
+        out(what + QStringLiteral(" zkopírována na server (schéma ") + schema
             + QStringLiteral("), počty řádků a součty souhlasí."));
         return 0;
     }
     if (!serverSchemaExists(server, name)) {
-        s.prompter.error(QStringLiteral("Firma ") + name + QStringLiteral(" na serveru neexistuje (schéma ") + schema
-                         + QStringLiteral(")."));
+        s.prompter.error(what + QStringLiteral(" na serveru neexistuje (schéma ") + schema + QStringLiteral(")."));
         return 1;
     }
-    const QString existing = s.companyPath(name);
     const QString target = QFileInfo::exists(existing) ? existing : s.dataFolder + name + QStringLiteral(".MDB");
     if (!replace && QFileInfo::exists(target)) {
-        s.prompter.error(QStringLiteral("Soubor firmy ") + target
+        s.prompter.error(QStringLiteral("Soubor ") + target
                          + QStringLiteral(" již existuje. Chcete-li ho nahradit kopií ze serveru, použijte volbu --replace."));
         return 1;
     }
-    const QString templ = Paths::findNoCase(s.programFolder, QStringLiteral("Res/0001.res"));
-    ProgressScope working(s.progress, QStringLiteral("Probíhá kopírování firmy ") + name
-                                          + QStringLiteral(" ze serveru\nprosím čekejte..."), true);
+    const QString templ =
+        Paths::findNoCase(s.programFolder, global ? QStringLiteral("Res/0002.res") : QStringLiteral("Res/0001.res"));
+    ProgressScope working(s.progress, QStringLiteral("Probíhá kopírování ze serveru: ") + whom
+                                          + QStringLiteral("\nprosím čekejte..."), true);
     if (!copyServerToFile(server, name, templ, target, options, &error)) {
-        s.prompter.error(QStringLiteral("Firmu ") + name + QStringLiteral(" nelze zkopírovat ze serveru: ") + error);
+        s.prompter.error(QStringLiteral("Nelze zkopírovat ze serveru ") + whom + QStringLiteral(": ") + error);
         return 1;
     }
-    out(QStringLiteral("Firma ") + name + QStringLiteral(" zkopírována ze serveru do souboru ") + target
+    out(what + QStringLiteral(" zkopírována ze serveru do souboru ") + target
         + QStringLiteral(", počty řádků a součty souhlasí."));
     return 0;
 }
@@ -229,7 +236,7 @@ int runServerCommand(const QStringList &args)
     setFolders(s, a.common);
     if (a.sub == QLatin1String("init"))
         return serverInit(s);
-    return copyCompany(s, *a.common.company, a.sub == QLatin1String("push"), a.replace);
+    return copyDatabase(s, a.common.company.value_or(QString()), a.global, a.sub == QLatin1String("push"), a.replace);
 }
 
 } // namespace cli

@@ -15,6 +15,9 @@
 //   The other way: <NAME>.MDB of the data folder made from the empty-company template and filled
 //   from the schema, checked the same way and moved into place only then; an existing file is
 //   replaced only with --replace and while no station has it open.
+// kvindal-cli server push|pull --global [--replace] [...]
+//   The same for the global database (Global.MDB, schema kv_global; pulled through the global
+//   template): users and rights, notes, post codes, report definitions.
 // Exit status 0 when done, 1 when refused or failed, 2 for wrong arguments.
 #include <QString>
 #include <QStringList>

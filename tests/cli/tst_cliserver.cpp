@@ -22,6 +22,7 @@ private slots:
     void refusesWithoutServerSettings_data();
     void refusesWithoutServerSettings();
     void pushAndPullRoundTrip();
+    void globalDatabaseRoundTrip();
     void copyRefusedWhileAStationHasTheCompany_data();
     void copyRefusedWhileAStationHasTheCompany();
     void wrongArgumentsGiveTheUsage_data();
@@ -49,7 +50,7 @@ QString contentDifference(Database &file, Database &other)
     QSqlQuery t = file.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
     while (t.next())
         tables << t.value(0).toString();
-    if (tables.size() < 20)
+    if (tables.size() < 5)
         return "too few tables: " + tables.join(",");
     for (const QString &table : tables) {
         QSqlQuery a = file.query("SELECT * FROM " + table + " ORDER BY ID");
@@ -255,6 +256,33 @@ void TestCliServer::pushAndPullRoundTrip()
     QVERIFY2(replaced.code == 0, qPrintable(replaced.err));
 }
 
+void TestCliServer::globalDatabaseRoundTrip()
+{
+    // Users, notes and post codes go with an office that moves to the server.
+    QVERIFY(makeOffice());
+    const QString file = m_folders->installTemplate("0002.res", "Global.MDB");
+    {
+        Database db("global");
+        QVERIFY(db.open(file));
+        QVERIFY(db.exec("INSERT INTO Poznamky (Nazev) VALUES ('Porada v pondělí')"));
+    }
+    QVERIFY(run({"server", "init"}).code == 0);
+    const Result pushed = run({"server", "push", "--global", "--replace"});
+    QVERIFY2(pushed.code == 0, qPrintable(pushed.err));
+    QCOMPARE(pushed.out, QString("Globální databáze zkopírována na server (schéma kv_global), počty řádků a součty souhlasí.\n"));
+
+    const QString kept = m_folders->root() + "/Global-original.MDB";
+    QVERIFY(QFile::rename(file, kept));
+    const Result pulled = run({"server", "pull", "--global"});
+    QVERIFY2(pulled.code == 0, qPrintable(pulled.err));
+    Database original("original"), back("back");
+    QVERIFY(original.open(kept));
+    QVERIFY(back.open(file));
+    const QString why = contentDifference(original, back);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QCOMPARE(back.scalar("SELECT count(*) FROM Poznamky WHERE Nazev = 'Porada v pondělí'").toInt(), 1);
+}
+
 void TestCliServer::copyRefusedWhileAStationHasTheCompany_data()
 {
     QTest::addColumn<bool>("push");
@@ -297,6 +325,7 @@ void TestCliServer::wrongArgumentsGiveTheUsage_data()
     QTest::newRow("unknown option") << QStringList{"server", "pull", "--company", "DEMO", "--force"};
     QTest::newRow("replace for init") << QStringList{"server", "init", "--replace"};
     QTest::newRow("unknown word") << QStringList{"server", "copy"};
+    QTest::newRow("company and global") << QStringList{"server", "push", "--company", "DEMO", "--global"};
 }
 
 void TestCliServer::wrongArgumentsGiveTheUsage()
@@ -304,7 +333,7 @@ void TestCliServer::wrongArgumentsGiveTheUsage()
     QFETCH(QStringList, args);
     const Result r = run(args);
     QCOMPARE(r.code, 2);
-    QVERIFY2(r.err.contains("kvindal-cli server push --company NAZEV [--replace]"), qPrintable(r.err));
+    QVERIFY2(r.err.contains("kvindal-cli server push --company NAZEV | --global [--replace]"), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliServer)

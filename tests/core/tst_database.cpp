@@ -131,7 +131,9 @@ void TestDatabase::otherStationsSeeAnotherOpenInThisProcess()
     QVERIFY(otherStationsPresent(mine));
     QVERIFY(mine.isOpen());  // the test reopens its own connection
     other.close();
-    QVERIFY(!otherStationsPresent(mine));
+    // On the server the closed connection's marker goes once the server has ended that
+    // connection, a moment after the client closed it.
+    QTRY_VERIFY(!otherStationsPresent(mine));
 }
 
 void TestDatabase::otherStationsSeeAnotherProcess()

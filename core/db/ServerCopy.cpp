@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -225,6 +226,11 @@ bool copyFilesToServer(Database &server, const QList<ServerCopySource> &files, c
 {
     // Every database's file marker, then its marker on the server: nobody has any of them open.
     std::vector<FileLock> fileMarkers(size_t(files.size()));
+    const auto releaseFiles = qScopeGuard([&] {
+        for (FileLock &marker : fileMarkers)
+            if (marker.isHeld())
+                marker.release(true);
+    });
     std::vector<std::unique_ptr<ServerMarker>> serverMarkers;
     QList<bool> existed;
     for (int i = 0; i < files.size(); ++i) {
@@ -320,6 +326,15 @@ bool copyServerToFile(Database &server, const QString &databaseName, const QStri
     }
     const QString tempPath = temp.fileName();
     temp.close();
+    // The file gets what the old one had, else what any new file of this user gets (a temporary
+    // file is its owner's only).
+    if (targetExists) {
+        QFile::setPermissions(tempPath, QFile::permissions(targetPath));
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(QFile::encodeName(tempPath).constData(), 0666 & ~mask);
+    }
     bool placed = false;
     const auto removeTemp = qScopeGuard([&] {
         if (!placed)

@@ -13,6 +13,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestCliServer : public QObject
 {
     Q_OBJECT
@@ -251,9 +253,22 @@ void TestCliServer::pushAndPullRoundTrip()
     const QStringList left = QDir(m_folders->dataFolder()).entryList(QDir::Files);
     QVERIFY2(!left.join(",").contains(".tmp"), qPrintable(left.join(",")));
 
-    // And over the file when told to.
+    // A new file is readable as any file this user makes (not only by its owner, as a temporary
+    // file would be), so the other stations' users can open it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat made {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &made), 0);
+    QCOMPARE(made.st_mode & 0777, 0666 & ~mask);
+
+    // And over the file when told to, keeping its permissions.
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup));
     const Result replaced = run({"server", "pull", "--company", "DEMO", "--replace"});
     QVERIFY2(replaced.code == 0, qPrintable(replaced.err));
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &made), 0);
+    QCOMPARE(made.st_mode & 0777, mode_t(0660));
+    // The markers the copies held are gone with them.
+    QCOMPARE(QDir(m_folders->dataFolder()).entryList({"*.ldb"}, QDir::Files), QStringList());
 }
 
 void TestCliServer::globalDatabaseRoundTrip()

@@ -1,12 +1,20 @@
 #include "core/db/RowReader.h"
 
 #include "core/db/Database.h"
+#include "core/db/Statement.h"
 
 #include <QSqlDriver>
 #include <sqlite3.h>
 
 RowReader::RowReader(Database &db, const QString &sql, const QVariantMap &params)
 {
+    if (db.handle().driver() && db.handle().driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        m_server = std::make_unique<Statement>(db, sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            m_server->bindValue(m_server->parameter(it.key()), it.value());
+        m_ok = m_server->ok();
+        return;
+    }
     const QVariant v = db.handle().driver() ? db.handle().driver()->handle() : QVariant();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return;
@@ -52,6 +60,12 @@ bool RowReader::next()
 {
     if (!m_ok)
         return false;
+    if (m_server) {
+        if (m_server->next())
+            return true;
+        m_ok = m_server->ok();
+        return false;
+    }
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
@@ -60,14 +74,31 @@ bool RowReader::next()
     return false;
 }
 
-bool RowReader::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+bool RowReader::isNull(int column) const
+{
+    if (m_server)
+        return m_server->isNull(column);
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
 
-qint64 RowReader::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+qint64 RowReader::integer(int column) const
+{
+    if (m_server)
+        return m_server->integer(column);
+    return sqlite3_column_int64(m_statement, column);
+}
 
-double RowReader::real(int column) const { return sqlite3_column_double(m_statement, column); }
+double RowReader::real(int column) const
+{
+    if (m_server)
+        return m_server->real(column);
+    return sqlite3_column_double(m_statement, column);
+}
 
 QString RowReader::text(int column) const
 {
+    if (m_server)
+        return m_server->text(column);
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column)) : QString();
 }

@@ -1,14 +1,17 @@
 #pragma once
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 
 class Database;
+class Statement;
 struct sqlite3_stmt;
 
 // Reads a long result through the engine's own API, each value straight from the column
 // without the Qt driver's QVariant per column: lists of hundreds of thousands of rows read
 // several times faster this way. For reads only, on the thread of the connection; parameters
-// are bound by name (:Name) as with Database::query.
+// are bound by name (:Name) as with Database::query. On a connection in server mode the rows come
+// through a Statement (see there: the whole result is fetched when the read starts).
 class RowReader
 {
 public:
@@ -29,5 +32,6 @@ public:
 
 private:
     sqlite3_stmt *m_statement = nullptr;
+    std::unique_ptr<Statement> m_server;
     bool m_ok = false;
 };

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class Database;
 struct sqlite3_stmt;
@@ -15,6 +16,12 @@ struct sqlite3_stmt;
 //
 // Statements run here do not pass the connection's completion hook: a bulk run writes the table
 // change stamps itself when it is done.
+//
+// On a connection in server mode the same interface runs through the Qt driver: the statement is
+// prepared once on the server, a reading statement fetches its whole result when its run starts
+// (so that the connection may write while it is being read, as with SQLite), and values keep
+// their kind (NULL, integer, real, text, blob) across the two engines, so a row read from a
+// package file can be bound into a statement on the server and the other way round.
 class Statement
 {
 public:
@@ -56,6 +63,8 @@ public:
     // ID of the row inserted last on the statement's connection.
     qint64 lastInsertId() const;
 
+    // Known once a run has started on the server (after the prepare with SQLite); names as the
+    // engine reports them (the server folds unquoted names to lower case).
     int columnCount() const;
     QString columnName(int column) const;
     bool isNull(int column) const;
@@ -76,9 +85,20 @@ public:
     // Both values stored alike: the same type and the same content.
     bool sameValue(int column, const Statement &other, int otherColumn) const;
 
+    // Whether the statement runs on a server connection.
+    bool onServer() const { return m_server != nullptr; }
+
 private:
+    struct Server;
+    enum class Kind { Null, Integer, Real, Text, Blob };
     bool fail();
+    bool serverFail();
+    bool serverRun();
+    Kind kind(int column) const;
+    QVariant value(int column) const;
+    void bindServer(int parameter, QVariant value);
     sqlite3_stmt *m_statement = nullptr;
+    std::unique_ptr<Server> m_server;
     bool m_ok = false;
     bool m_done = true;
     QString m_error;

@@ -103,7 +103,7 @@ void measure(Session &s, raw::Connection &c, const StatisticsFilter &f, const ch
                 rawQuery(c, QStringLiteral("SELECT substr(DatVystaveni, 1, 7), IDStav, COUNT(*), SUM(CelkemBDPH), "
                                            "COUNT(DatVyrizeni), SUM(%1), SUM(Zisk) FROM Nabidky%2 "
                                            "GROUP BY substr(DatVystaveni, 1, 7), IDStav")
-                                .arg(sqlDaysBetween(QStringLiteral("DatVystaveni"), QStringLiteral("DatVyrizeni")), where)),
+                                .arg(sqlDaysBetween(s.company, QStringLiteral("DatVystaveni"), QStringLiteral("DatVyrizeni")), where)),
                 note.constData());
     w.start();
     readTopCustomers(s, f, 10, st.topCustomers);

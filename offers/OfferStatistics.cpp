@@ -264,7 +264,7 @@ SqlCondition monthFiguresStatement(Session &s, const StatisticsFilter &filter, b
     // can be read.
     return {QStringLiteral("SELECT substr(DatVystaveni, 1, 7), IDStav, COUNT(*), SUM(CelkemBDPH), COUNT(DatVyrizeni), "
                            "SUM(%1)%2 FROM Nabidky%3 GROUP BY substr(DatVystaveni, 1, 7), IDStav")
-                .arg(sqlDaysBetween(QStringLiteral("DatVystaveni"), QStringLiteral("DatVyrizeni")),
+                .arg(sqlDaysBetween(s.company, QStringLiteral("DatVystaveni"), QStringLiteral("DatVyrizeni")),
                      profit ? QStringLiteral(", SUM(Zisk)") : QString(), where.sql),
             where.params};
 }

@@ -85,6 +85,18 @@ bool prepareServer(Database &server, QString *error)
         QStringLiteral("CREATE COLLATION IF NOT EXISTS public.czech "
                        "(provider = icu, locale = 'cs-u-kk-true-kn-false-ka-noignore')"),
         czfoldFunctionStatement(),
+        // SQLite's julianday() for the dates the program stores (YYYY-MM-DD, optionally a time of
+        // HH:MM, HH:MM:SS or HH:MM:SS.fff after T or a space); anything else is NULL, as there.
+        // A day past the month's end runs into the next month, as in SQLite.
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION public.julianday(t text) RETURNS double precision LANGUAGE sql IMMUTABLE STRICT "
+            "PARALLEL SAFE AS $julianday$ SELECT CASE WHEN m IS NULL OR m[1]::int < 1 OR m[2]::int NOT BETWEEN 1 AND 12 "
+            "OR m[3]::int NOT BETWEEN 1 AND 31 OR coalesce(m[4]::int, 0) > 24 OR coalesce(m[5]::int, 0) > 59 "
+            "OR coalesce(m[6]::numeric, 0) >= 60 THEN NULL "
+            "ELSE (make_date(m[1]::int, m[2]::int, 1) - DATE '2000-01-01' + m[3]::int - 1) + 2451544.5 "
+            "+ (coalesce(m[4]::int, 0) * 3600 + coalesce(m[5]::int, 0) * 60 + coalesce(m[6]::double precision, 0)) / 86400.0 "
+            "END FROM (SELECT regexp_match(t, '^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+            "(?:[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2}(?:[.][0-9]+)?))?)?$') AS m) AS parts $julianday$"),
         // Names of the advisory locks held now, for "who holds it"; a row whose lock is free is
         // a leftover of a station that ended and goes at the next test of that name.
         QStringLiteral("CREATE TABLE IF NOT EXISTS public.Zamky (Klic BIGINT PRIMARY KEY, Nazev TEXT COLLATE \"C\", "

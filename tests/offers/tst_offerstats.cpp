@@ -375,7 +375,7 @@ void TestOfferStats::daysBetween()
     QFETCH(QVariant, days);
     TestSession t;
     QVERIFY(t.openCompany());
-    const QVariant v = t->company.scalar(QStringLiteral("SELECT ") + sqlDaysBetween(QStringLiteral(":Od"), QStringLiteral(":Do")),
+    const QVariant v = t->company.scalar(QStringLiteral("SELECT ") + sqlDaysBetween(t->company, QStringLiteral(":Od"), QStringLiteral(":Do")),
                                          {{QStringLiteral("Od"), from}, {QStringLiteral("Do"), to}});
     QCOMPARE(v.isNull(), !days.isValid());
     if (days.isValid())

@@ -559,7 +559,10 @@ bool Database::updateRow(const QString &sql, const QVariantMap &params, const QS
 QSqlQuery Database::query(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    // The server's driver reads a forward-only result row by row and loses the rest of it at the
+    // next statement on the connection; code that reads a list and queries or writes per row (as
+    // SQLite allows) needs the whole result there.
+    q.setForwardOnly(!isServerHandle(m_db));
     if (reentered())
         return q;
     if (params.isEmpty() && isServerHandle(m_db)) {

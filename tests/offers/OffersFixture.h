@@ -1,4 +1,5 @@
 #pragma once
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "core/settings/Settings.h"
@@ -14,8 +15,15 @@ struct OffersFixture
     {
         session.dataFolder = folders.dataFolder();
         session.lockFolder = folders.dataFolder() + QStringLiteral("LOCK/");
-        QDir().mkpath(session.lockFolder);
+        session.tempFolder = folders.root() + QStringLiteral("/temp/");
+        for (const QString &dir : {session.lockFolder, session.tempFolder})
+            QDir().mkpath(dir);
         session.companyName = QStringLiteral("DEMO");
+        TestServer::use(session);
+        // On the server record locks are advisory locks of the global connection, which start-up
+        // always opens.
+        if (TestServer::connection())
+            session.global.open(folders.installTemplate(QStringLiteral("0002.res"), QStringLiteral("Global.MDB")));
         opened = session.company.open(folders.installTemplate(QStringLiteral("0003.res"), QStringLiteral("DEMO.MDB")));
         if (opened)
             session.settings = readCompanySettings(session);

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "OffersFixture.h"
 #include "offers/ItemCalculation.h"
 #include "offers/OfferTotals.h"
@@ -108,6 +109,7 @@ class TestItemCalculation : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void fromChangedValue_data();
     void fromChangedValue();
     void demoItemsReproduceStoredValues();

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "OffersFixture.h"
 #include "core/locks/RecordLock.h"
 #include "offers/OfferList.h"
@@ -66,6 +67,7 @@ class TestOfferList : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void prefilter_data();
     void prefilter();
     void visibleOffers_data();
@@ -266,7 +268,7 @@ void TestOfferList::deletion()
     QVERIFY(f.opened);
     f.session.user.graded[size_t(Module::Nabidky)] = right;
     // Offer 4 is open on another station.
-    OtherStation other(lockPath(f.session, kOfferTable, 4));
+    LockHeldElsewhere other(lockPath(f.session, kOfferTable, 4));
     QVERIFY(other.ready());
     f.prompter.answers = {true};
     QCOMPARE(deleteOffers(f.session, ids, marked), deleted);
@@ -295,7 +297,7 @@ void TestOfferList::locking()
 {
     ListFixture f;
     QVERIFY(f.opened);
-    OtherStation other(lockPath(f.session, kOfferTable, 3));
+    LockHeldElsewhere other(lockPath(f.session, kOfferTable, 3));
     QVERIFY(other.ready());
     QVERIFY(!setOffersLocked(f.session, {1, 3}, true));
     QCOMPARE(f.value("SELECT Zamek FROM Nabidky WHERE ID = 1").toInt(), 1);

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "OffersFixture.h"
 #include "core/locks/RecordLock.h"
 #include "offers/BulkOperations.h"
@@ -45,6 +46,7 @@ class TestOfferRules : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void bulkValues_data();
     void bulkValues();
     void zeroPurchasePrice();
@@ -384,7 +386,7 @@ void TestOfferRules::templateDeletion()
     QVERIFY(f.opened);
     const qint64 id = findTemplate(f.session.company, QStringLiteral("SERVIS"))->ID;
     {
-        OtherStation other(lockPath(f.session, kTemplateTable, id));
+        LockHeldElsewhere other(lockPath(f.session, kTemplateTable, id));
         QVERIFY(other.ready());
         QVERIFY(!deleteTemplate(f.session, id));
         QCOMPARE(f.prompter.last(), kRecordInUseDeleteText);

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/db/SqlDialect.h"
 #include "core/users/Rights.h"
@@ -85,6 +86,7 @@ class TestOfferStats : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void monthFigures_data();
     void monthFigures();
     void acceptance_data();
@@ -230,6 +232,8 @@ void TestOfferStats::monthFiguresReadTheDateIndexAlone()
     QFETCH(int, state);
     QFETCH(int, creator);
     QFETCH(QString, index);
+    if (TestServer::requested())
+        QSKIP("the query plan read here is SQLite's");
     StatsFixture f;
     QVERIFY(f.ok);
     if (!prefilter.isEmpty()) {

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "OffersFixture.h"
 #include "offers/ItemCalculation.h"
 #include "offers/ItemList.h"
@@ -113,6 +114,7 @@ private:
 
 void TestOfferStorage::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f = std::make_unique<OffersFixture>();
     QVERIFY(f->opened);
 }
@@ -242,9 +244,18 @@ void TestOfferStorage::failedSaveLeavesDatabaseUnchanged()
         offer.links.removeAt(1);
     }
     // A row the database refuses, written after the header and the other rows.
-    QVERIFY(f->session.company.exec(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.Popis = 'CHYBA' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)));
+    if (TestServer::requested()) {
+        QVERIFY(f->session.company.exec(
+            QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$ BEGIN RAISE EXCEPTION 'refused'; END $$")));
+        QVERIFY(f->session.company.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW WHEN (NEW.Popis = 'CHYBA') "
+                           "EXECUTE FUNCTION refuse()").arg(table)));
+    } else {
+        QVERIFY(f->session.company.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.Popis = 'CHYBA' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)));
+    }
     if (table == QStringLiteral("NabPolozky"))
         offer.items.append(ordinary(QStringLiteral("CHYBA"), 1));
     else

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "OffersFixture.h"
 #include "offers/ItemCalculation.h"
 #include "offers/OfferTotals.h"
@@ -95,6 +96,7 @@ class TestOfferTotals : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void totals_data();
     void totals();
     void headingSums_data();

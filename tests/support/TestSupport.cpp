@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -282,4 +283,46 @@ OtherStation::~OtherStation()
     for (int fd : m_done)
         if (fd >= 0)
             ::close(fd);
+}
+
+LockHeldElsewhere::LockHeldElsewhere(const QString &lockPath)
+{
+    if (!TestServer::connection()) {
+        m_station = std::make_unique<OtherStation>(lockPath);
+        return;
+    }
+    m_db = std::make_unique<Database>(QStringLiteral("elsewhere"));
+    TestServer::use(*m_db);
+    m_ready = openServerDatabase(*m_db)
+        && m_db->scalar(QStringLiteral("SELECT pg_try_advisory_lock(:K)"),
+                        {{QStringLiteral("K"), advisoryKey(QFileInfo(lockPath).fileName())}})
+               .toBool();
+}
+
+LockHeldElsewhere::~LockHeldElsewhere() = default;
+
+bool LockHeldElsewhere::ready() const { return m_station ? m_station->ready() : m_ready; }
+
+void LockHeldElsewhere::stop()
+{
+    if (m_station) {
+        m_station->stop();
+        return;
+    }
+    if (!m_db)
+        return;
+    const qint64 pid = m_db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    m_db->close();
+    // The server lets go of a closed connection's locks when its process has ended, a moment
+    // after the client closed it: wait for that, as a station retrying a little later would.
+    Database watch(QStringLiteral("elsewhere-watch"));
+    TestServer::use(watch);
+    if (!openServerDatabase(watch))
+        return;
+    for (int i = 0; i < 500
+         && watch.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P"), {{QStringLiteral("P"), pid}})
+                    .toInt()
+             > 0;
+         ++i)
+        QThread::msleep(10);
 }

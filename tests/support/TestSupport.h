@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 #include <sys/types.h>
+
+class Database;
 
 // Records every message with its kind and answers questions from a queue (default: No).
 class ScriptedPrompter : public Prompter
@@ -128,5 +131,26 @@ public:
 private:
     pid_t m_pid = -1;
     int m_done[2] = {-1, -1};
+    bool m_ready = false;
+};
+
+// Another station holding a record lock (or ~program.lck) of the data folder, on either backend:
+// with files a child process holding the lock file (OtherStation), on the server a connection of
+// its own holding the advisory lock of the name.
+class LockHeldElsewhere
+{
+public:
+    explicit LockHeldElsewhere(const QString &lockPath);
+    ~LockHeldElsewhere();
+    LockHeldElsewhere(const LockHeldElsewhere &) = delete;
+    LockHeldElsewhere &operator=(const LockHeldElsewhere &) = delete;
+    bool ready() const;
+    // Ends without releasing anything itself, as a station that crashed; on the server returns
+    // once the server has ended the connection (and so let go of its locks).
+    void stop();
+
+private:
+    std::unique_ptr<OtherStation> m_station;
+    std::unique_ptr<Database> m_db;
     bool m_ready = false;
 };

@@ -197,16 +197,21 @@ bool fillServerSchema(Database &server, Database &source, const QString &databas
         QList<QVariantList> batch;
         qint64 highestId = 0;
         const int idColumn = int(columns.indexOf(QStringLiteral("ID")));
+        // A full batch reuses one prepared statement: the server parses it once per table.
+        QSqlQuery fullBatch(server.handle());
         const auto flush = [&]() {
             if (batch.isEmpty())
                 return true;
-            QStringList tuples(batch.size(), oneRow);
-            QSqlQuery insert(server.handle());
-            if (!insert.prepare(insertHead + tuples.join(QStringLiteral(", "))))
+            QSqlQuery partial(server.handle());
+            const bool full = batch.size() == kRowsPerInsert;
+            QSqlQuery &insert = full ? fullBatch : partial;
+            if ((!full || insert.lastQuery().isEmpty())
+                && !insert.prepare(insertHead + QStringList(batch.size(), oneRow).join(QStringLiteral(", "))))
                 return failWith(error, insert.lastError().text());
+            int at = 0;
             for (const QVariantList &row : batch)
                 for (const QVariant &value : row)
-                    insert.addBindValue(value);
+                    insert.bindValue(at++, value);
             rowsDone += batch.size();
             batch.clear();
             if (!insert.exec())

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QVariantMap>
 
@@ -25,7 +26,46 @@ bool run(Database &db, const QString &sql, const QVariantMap &params = {})
     return db.exec(sql, params, {}, false);
 }
 
+const QStringList kWords = {
+    QStringLiteral("Stavby"), QStringLiteral("Čeněk"),  QStringLiteral("Řezáč"),  QStringLiteral("Šafránek"),
+    QStringLiteral("Žlutý"),  QStringLiteral("Chmel"),  QStringLiteral("Horák"),  QStringLiteral("Dvořák"),
+    QStringLiteral("Elektro"), QStringLiteral("Ústav"), QStringLiteral("Kovo"),   QStringLiteral("Ambro"),
+    QStringLiteral("Petr"),   QStringLiteral("Novák"),  QStringLiteral("Instal"), QStringLiteral("Tesař"),
+};
+
+QString words(QRandomGenerator &rnd, int n)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << kWords[rnd.bounded(int(kWords.size()))];
+    return out.join(QLatin1Char(' '));
+}
+
 } // namespace
+
+bool fillAddressBook(Database &db, qint64 count)
+{
+    QRandomGenerator rnd(1);
+    Transaction t(db);
+    QSqlQuery q = db.prepare(QStringLiteral("INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, Stat, ICO, Telefon, Email, "
+                                            "EANKod, RepID) VALUES (:Nazev, :Ulice, :Psc, :Misto, :Stat, :ICO, :Telefon, "
+                                            ":Email, :EANKod, :RepID)"));
+    for (qint64 i = 0; i < count; ++i) {
+        q.bindValue(QStringLiteral(":Nazev"), words(rnd, 3) + QStringLiteral(" s.r.o."));
+        q.bindValue(QStringLiteral(":Ulice"), words(rnd, 1) + QLatin1Char(' ') + QString::number(rnd.bounded(999)));
+        q.bindValue(QStringLiteral(":Psc"), QString::number(10000 + rnd.bounded(89999)));
+        q.bindValue(QStringLiteral(":Misto"), words(rnd, 1));
+        q.bindValue(QStringLiteral(":Stat"), QStringLiteral("Česká republika"));
+        q.bindValue(QStringLiteral(":ICO"), QString::number(10000000 + rnd.bounded(89999999)));
+        q.bindValue(QStringLiteral(":Telefon"), QString::number(600000000 + rnd.bounded(99999999)));
+        q.bindValue(QStringLiteral(":Email"), QStringLiteral("info%1@example.cz").arg(i));
+        q.bindValue(QStringLiteral(":EANKod"), QString::number(rnd.bounded(99999999)));
+        q.bindValue(QStringLiteral(":RepID"), Database::newGuid());
+        if (!db.execPrepared(q))
+            return false;
+    }
+    return t.commit();
+}
 
 QString copyEmptyCompany(const QString &folder, const QString &name)
 {

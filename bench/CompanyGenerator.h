@@ -23,6 +23,8 @@ struct CompanyShape
 QString copyEmptyCompany(const QString &folder, const QString &name);
 // Fills the open company database; false when a statement failed.
 bool fillCompany(Database &db, const CompanyShape &shape);
+// Adds `count` companies with Czech names, streets and places to the address book, in one transaction.
+bool fillAddressBook(Database &db, qint64 count);
 
 // "bench_x [items] [groups]": the shape the command line asks for, else the default one.
 CompanyShape shapeFromArguments(const QStringList &args);

@@ -1,13 +1,16 @@
 #include "pricelist/PriceListModels.h"
 
 #include "core/db/Database.h"
+#include "core/db/ServerConnection.h"
 
 #include <QColor>
 #include <QFont>
 #include <QLocale>
 #include <QDateTime>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -103,6 +106,11 @@ struct ItemListModel::Reading
     // The reader's connection while it is open, so that another thread can interrupt it.
     std::mutex mutex;
     sqlite3 *handle = nullptr;
+    // In server mode: the connection settings (a copy without the password dialog: the reader
+    // never asks) and the server process of the reader's connection while it reads.
+    bool onServer = false;
+    ServerConnection server;
+    qint64 serverProcess = 0;
 
     void cancel()
     {
@@ -111,6 +119,14 @@ struct ItemListModel::Reading
         if (handle)
             sqlite3_interrupt(handle);
     }
+    qint64 readingProcess()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return serverProcess;
+    }
+    // On the reader's thread: the IDs into `ids`, ok when all of them were read.
+    void readFromFile(const QByteArray &path);
+    void readFromServer(const QString &path);
 };
 
 struct ItemListModel::Reader
@@ -161,6 +177,66 @@ bool bindParameters(sqlite3_stmt *stmt, const QVariantMap &params)
 
 } // namespace
 
+// The C API straight: no Qt SQL connection to set up, IDs taken as integers.
+void ItemListModel::Reading::readFromFile(const QByteArray &path)
+{
+    sqlite3 *db = nullptr;
+    if (!cancelled && sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && czech::registerOn(db) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 60000);
+        {
+            // From here cancel() interrupts the statement; until the step runs it sees the flag.
+            std::lock_guard<std::mutex> lock(mutex);
+            handle = db;
+        }
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (!cancelled && sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) == SQLITE_OK
+            && bindParameters(stmt, params)) {
+            int rc = SQLITE_OK;
+            while (!cancelled && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+                ids.append(sqlite3_column_int64(stmt, 0));
+            ok = !cancelled && rc == SQLITE_DONE;
+        }
+        sqlite3_finalize(stmt);
+        std::lock_guard<std::mutex> lock(mutex);
+        handle = nullptr;
+    }
+    sqlite3_close_v2(db);
+}
+
+// A connection of its own to the schema (the model's connection belongs to the model's thread)
+// and a forward-only query: the server's rows come as they are read, not held whole, and the
+// flag is seen between rows. A query the server is still working on is stopped by the server
+// (ItemListModel::stopReader asks it to, by the process noted here).
+void ItemListModel::Reading::readFromServer(const QString &path)
+{
+    Database db(QStringLiteral("item-ids"));
+    setServerMode(db, &server);
+    if (!cancelled && db.open(path)) {
+        const qint64 process = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            serverProcess = process;
+        }
+        QSqlQuery q(db.handle());
+        q.setForwardOnly(true);
+        if (!cancelled && q.prepare(sql)) {
+            for (auto it = params.cbegin(); it != params.cend(); ++it)  // yes/no columns are 0/1 numbers there
+                q.bindValue(QLatin1Char(':') + it.key(), it.value().typeId() == QMetaType::Bool ? QVariant(it.value().toInt())
+                                                                                              : it.value());
+            if (q.exec()) {
+                while (!cancelled && q.next())
+                    ids.append(q.value(0).toLongLong());
+                ok = !cancelled && !q.lastError().isValid();
+            }
+        }
+        q.finish();
+        std::lock_guard<std::mutex> lock(mutex);
+        serverProcess = 0;
+    }
+}
+
 ItemListModel::ItemListModel(Database &db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
 
 ItemListModel::~ItemListModel() { stopReader(); }
@@ -169,9 +245,17 @@ void ItemListModel::stopReader()
 {
     if (!m_reader)
         return;
-    if (!m_reader->reading->done) {
-        m_reader->reading->cancel();
+    Reading &reading = *m_reader->reading;
+    if (!reading.done) {
+        reading.cancel();
         ++m_interrupted;
+    }
+    // A server query is stopped by the server: asked again until the reader has seen it, since
+    // a request that comes between two of its statements stops nothing.
+    while (reading.onServer && !reading.done) {
+        if (const qint64 process = reading.readingProcess())
+            m_db.scalar(QStringLiteral("SELECT pg_cancel_backend(:Process)"), {{QStringLiteral("Process"), process}});
+        QThread::msleep(5);
     }
     m_reader->thread.join();
     m_reader.reset();
@@ -258,32 +342,17 @@ void ItemListModel::readInBackground()
     reading->sql = QStringLiteral("SELECT ID FROM Zasoby WHERE %1 ORDER BY %2").arg(where(), orderBy());
     reading->params = params();
     m_reading = reading;
-    const QByteArray path = QFile::encodeName(m_db.path());
+    if (const ServerConnection *server = serverOf(m_db)) {
+        reading->onServer = true;
+        reading->server = *server;
+        reading->server.askPassword = nullptr;
+    }
+    const QString path = m_db.path();
     std::thread thread([this, reading, path] {
-        // The C API straight: no Qt SQL connection to set up, IDs taken as integers.
-        sqlite3 *db = nullptr;
-        if (!reading->cancelled && sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && czech::registerOn(db) == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 60000);
-            {
-                // From here cancel() interrupts the statement; until the step runs it sees the flag.
-                std::lock_guard<std::mutex> lock(reading->mutex);
-                reading->handle = db;
-            }
-            sqlite3_stmt *stmt = nullptr;
-            const QByteArray sql = reading->sql.toUtf8();
-            if (!reading->cancelled && sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK
-                && bindParameters(stmt, reading->params)) {
-                int rc = SQLITE_OK;
-                while (!reading->cancelled && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
-                    reading->ids.append(sqlite3_column_int64(stmt, 0));
-                reading->ok = !reading->cancelled && rc == SQLITE_DONE;
-            }
-            sqlite3_finalize(stmt);
-            std::lock_guard<std::mutex> lock(reading->mutex);
-            reading->handle = nullptr;
-        }
-        sqlite3_close_v2(db);
+        if (reading->onServer)
+            reading->readFromServer(path);
+        else
+            reading->readFromFile(QFile::encodeName(path));
         reading->done = true;
         if (!reading->cancelled)
             QMetaObject::invokeMethod(this, [this, reading] { take(reading); }, Qt::QueuedConnection);

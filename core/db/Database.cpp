@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QThread>
+
+#include <atomic>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -23,7 +25,7 @@
 
 namespace {
 
-int g_connectionCounter = 0;
+std::atomic<int> g_connectionCounter{0};  // connections are made on reader threads too
 
 // How long an opening waits for a marker held exclusively by another station.
 constexpr int kMarkerAttempts = 20;

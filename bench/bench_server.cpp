@@ -2,7 +2,8 @@
 // onto a PostgreSQL server (the program's own copy), then every scenario run through the
 // program's models and logic on both, printed as "sqlite | server | ratio" rows.
 //   tests/support/with-pg-cluster.sh build/bench/bench_server [items] [companies] [offer] [recalculated]
-//   (defaults 1000000 100000 2000 100000; --quick is 20000 5000 2000 10000)
+//   (defaults 1000000 100000 2000 100000; --quick is 20000 5000 2000 10000; --keep leaves the
+//   run's database on the server for a look at the query plans)
 // The server comes from KVINDAL_TEST_PG_HOST/PORT/USER as for the tests; the run makes a database
 // of its own there and drops it at the end. The goal: server mode within 2x of SQLite mode.
 //   price list   a sheet of `items` items: opening with the first rows, all IDs read, keystrokes
@@ -317,6 +318,10 @@ public:
         root.close();
         if (!m_created)
             return;
+        if (keep) {
+            std::printf("the database %s is left on the server\n", qPrintable(m_name));
+            return;
+        }
         Database admin(QStringLiteral("bench-admin"));
         setServerMode(admin, &m_admin);
         if (!openServerDatabase(admin)
@@ -327,6 +332,7 @@ public:
 
     ServerConnection connection;
     Database root{QStringLiteral("bench-root")};
+    bool keep = false;
 
 private:
     ServerConnection m_admin;
@@ -385,10 +391,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QList<qint64> sizes = {1000000, 100000, 2000, 100000};
-    if (args.value(0) == QLatin1String("--quick")) {
+    if (args.removeAll(QStringLiteral("--quick")))
         sizes = {20000, 5000, 2000, 10000};
-        args.removeFirst();
-    }
+    const bool keep = args.removeAll(QStringLiteral("--keep"));
     for (int i = 0; i < args.size() && i < sizes.size(); ++i)
         sizes[i] = args[i].toLongLong();
     const qint64 items = sizes[0], companies = sizes[1], recalculated = sizes[3];
@@ -397,6 +402,7 @@ int main(int argc, char **argv)
                 companies, offerItems, recalculated);
 
     BenchServer server;
+    server.keep = keep;
     QString error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "no server: %s\n", qPrintable(error));

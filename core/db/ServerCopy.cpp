@@ -221,6 +221,29 @@ QString databaseInUseText(const QString &databaseName)
         .arg(databaseName);
 }
 
+namespace {
+
+// A schema just filled has no statistics: the server would plan the lists' queries for a few
+// rows (a bitmap scan and a sort on disk in place of the index's order, ten times slower) until
+// its own background work got round to it. VACUUM also marks the pages all-visible, so counts
+// read the index alone. Outside the copy's transaction (VACUUM cannot run in one); the copy
+// stands whatever happens here.
+void refreshStatistics(Database &server, const QString &schema)
+{
+    QStringList tables;
+    {
+        QSqlQuery q = server.query(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = :Schema"),
+                                   {{QStringLiteral("Schema"), schema}});
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    for (const QString &table : std::as_const(tables))
+        server.exec(QStringLiteral("VACUUM (ANALYZE) %1.%2").arg(quotedIdentifier(schema), quotedIdentifier(table)), {}, {},
+                    false);
+}
+
+} // namespace
+
 bool copyFilesToServer(Database &server, const QList<ServerCopySource> &files, const QString &workFolder,
                        const ServerCopyOptions &options, QString *error)
 {
@@ -285,7 +308,11 @@ bool copyFilesToServer(Database &server, const QList<ServerCopySource> &files, c
         if (!checkCopy(tables, source, QString(), server, serverSchemaName(f.databaseName), f.databaseName, error))
             return false;
     }
-    return tx.commit() || failWith(error, server.handle().lastError().text());
+    if (!tx.commit())
+        return failWith(error, server.handle().lastError().text());
+    for (const ServerCopySource &f : files)
+        refreshStatistics(server, serverSchemaName(f.databaseName));
+    return true;
 }
 
 bool copyFileToServer(Database &server, const QString &filePath, const QString &databaseName, const QString &workFolder,

@@ -20,6 +20,7 @@ private slots:
     void pullWithAFailedCheckLeavesNothing_data();
     void pullWithAFailedCheckLeavesNothing();
     void pullRefusesASchemaOfAnotherStructure();
+    void pushedSchemaHasItsStatistics();
 
 private:
     std::unique_ptr<TestFolders> m_folders;
@@ -139,4 +140,23 @@ void TestServerCopy::pullRefusesASchemaOfAnotherStructure()
 }
 
 QTEST_GUILESS_MAIN(TestServerCopy)
+// Without statistics the server plans the lists' queries for a handful of rows until its
+// background work catches up; a pushed schema has them at once.
+void TestServerCopy::pushedSchemaHasItsStatistics()
+{
+    Database &server = *TestServer::root();
+    const QString file = m_folders->dataFolder() + "KOPIE.MDB";
+    QVERIFY(QFile::copy(TestFolders::buildTemplate("0003.res"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QString error;
+    QVERIFY(dropServerSchema(server, "KOPIE", &error));
+    QVERIFY2(copyFileToServer(server, file, "KOPIE", m_work, {}, &error), qPrintable(error));
+    // Every table with rows has its columns' statistics (the row counts alone come with the indexes).
+    const QString tablesWithRows = "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE n.nspname = 'kv_kopie' AND c.relkind = 'r' AND c.reltuples > 0";
+    QVERIFY(server.scalar("SELECT count(*) " + tablesWithRows).toInt() > 5);
+    QCOMPARE(server.scalar("SELECT count(*) " + tablesWithRows + " AND NOT EXISTS (SELECT 1 FROM pg_stats s "
+                           "WHERE s.schemaname = n.nspname AND s.tablename = c.relname)").toInt(), 0);
+}
+
 #include "tst_servercopy.moc"

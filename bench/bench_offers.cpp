@@ -1,5 +1,6 @@
 // An offer of many items: save as new, load, recompute the totals after a change, save as
-// edited (one item removed, every other row written again), each beside the same statements on
+// edited (one item removed and a hundred changed: the changed rows written whole, the moved
+// ones given their new place), each beside the same statements on
 // SQLite's C API in the same run.
 //     bench_offers [items ...]          (default 200 2000 20000)
 // Goal: saving an edited offer of 20 000 items under 150 ms, growing linearly.
@@ -63,10 +64,17 @@ QStringList itemColumns(raw::Connection &c)
     return columns;
 }
 
-// Raw save of the edited offer: the header, the stored IDs, the missing row deleted, every
-// item row updated with its values, in one transaction. rows: ID and the values in column order.
-double rawSaveEdited(raw::Connection &c, qint64 offerId, const QStringList &columns,
-                     const std::vector<std::pair<qint64, std::vector<QVariant>>> &rows)
+// One stored row as the edited save must write it: its whole values, or only its new place.
+struct RawWrite
+{
+    qint64 id;
+    int order;
+    const std::vector<QVariant> *values;  // null: only Poradi changed
+};
+
+// Raw save of the edited offer: the header, the stored IDs, the missing row deleted, then each
+// row that changed written whole and each row that only moved given its place, in one transaction.
+double rawSaveEdited(raw::Connection &c, qint64 offerId, const QStringList &columns, const std::vector<RawWrite> &writes)
 {
     raw::Stopwatch w;
     w.start();
@@ -77,9 +85,9 @@ double rawSaveEdited(raw::Connection &c, qint64 offerId, const QStringList &colu
         header.run();
     }
     QSet<qint64> kept;
-    kept.reserve(qsizetype(rows.size()));
-    for (const auto &row : rows)
-        kept.insert(row.first);
+    kept.reserve(qsizetype(writes.size()));
+    for (const RawWrite &row : writes)
+        kept.insert(row.id);
     {
         raw::Statement stored(c, QStringLiteral("SELECT ID FROM NabPolozky WHERE CisloNab = ?"));
         raw::Statement remove(c, QStringLiteral("DELETE FROM NabPolozky WHERE ID = ?"));
@@ -96,10 +104,21 @@ double rawSaveEdited(raw::Connection &c, qint64 offerId, const QStringList &colu
     for (const QString &column : columns)
         assignments << column + QStringLiteral(" = ?");
     raw::Statement update(c, QStringLiteral("UPDATE NabPolozky SET %1 WHERE ID = ?").arg(assignments.join(QStringLiteral(", "))));
-    for (const auto &row : rows) {
-        for (int i = 0; i < int(row.second.size()); ++i) {
-            const QVariant &v = row.second[size_t(i)];
-            if (v.isNull())
+    raw::Statement order(c, QStringLiteral("UPDATE NabPolozky SET Poradi = ? WHERE ID = ?"));
+    const int poradi = int(columns.indexOf(QStringLiteral("Poradi")));
+    for (const RawWrite &row : writes) {
+        if (!row.values) {
+            sqlite3_bind_int(*order, 1, row.order);
+            sqlite3_bind_int64(*order, 2, row.id);
+            order.run();
+            continue;
+        }
+        const std::vector<QVariant> &values = *row.values;
+        for (int i = 0; i < int(values.size()); ++i) {
+            const QVariant &v = values[size_t(i)];
+            if (i == poradi)
+                sqlite3_bind_int(*update, i + 1, row.order);
+            else if (v.isNull())
                 sqlite3_bind_null(*update, i + 1);
             else if (v.typeId() == QMetaType::Double)
                 sqlite3_bind_double(*update, i + 1, v.toDouble());
@@ -108,7 +127,7 @@ double rawSaveEdited(raw::Connection &c, qint64 offerId, const QStringList &colu
             else
                 update.bind(i + 1, v.toString());
         }
-        sqlite3_bind_int64(*update, int(row.second.size()) + 1, row.first);
+        sqlite3_bind_int64(*update, int(values.size()) + 1, row.id);
         update.run();
     }
     c.exec("COMMIT");
@@ -209,12 +228,33 @@ bool run(int count)
 
     loaded.items.removeAt(10);
     renumber(loaded.items);
+    // The raw side writes the same rows the same way: whole where a value changed, Poradi alone
+    // where only the place did.
+    std::vector<RawWrite> writes;
+    {
+        QHash<qint64, const std::vector<QVariant> *> valuesOf;
+        for (const auto &row : rows)
+            valuesOf.insert(row.first, &row.second);
+        QHash<qint64, OfferItem> stored;
+        for (const OfferItem &item : std::as_const(loaded.storedItems))
+            stored.insert(item.LockID, item);
+        for (const OfferItem &item : std::as_const(loaded.items)) {
+            OfferItem same = item;
+            const OfferItem &before = stored[item.LockID];
+            same.Poradi = before.Poradi;
+            same.NakCenaPol = before.NakCenaPol;
+            same.marked = before.marked;
+            if (same != before)
+                writes.push_back({item.LockID, item.Poradi, valuesOf.value(item.LockID)});
+            else if (item.Poradi != before.Poradi)
+                writes.push_back({item.LockID, item.Poradi, nullptr});
+        }
+    }
     w.start();
     if (!saveOffer(s, loaded))
         return false;
     const double update = w.ms();
-    rows.erase(rows.begin() + 11);
-    const double rawUpdate = rawSaveEdited(c, offer.header.ID, columns, rows);
+    const double rawUpdate = rawSaveEdited(c, offer.header.ID, columns, writes);
 
     std::printf("\n%d items\n", count);
     raw::header("");

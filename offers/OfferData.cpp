@@ -3,6 +3,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/Statement.h"
 #include "core/fs/Paths.h"
 #include "offers/OfferTotals.h"
 #include "pricelist/PriceArithmetic.h"
@@ -327,16 +328,6 @@ QList<DocumentLink> readLinks(Database &db, qint64 offerId)
     return links;
 }
 
-QList<qint64> storedIds(Database &db, const QString &table, qint64 offerId)
-{
-    QList<qint64> ids;
-    QSqlQuery q = db.query(QStringLiteral("SELECT ID FROM %1 WHERE CisloNab = :CisloNab").arg(table),
-                           {{QStringLiteral("CisloNab"), offerId}});
-    while (q.next())
-        ids.append(q.value(0).toLongLong());
-    return ids;
-}
-
 QString placeholders(const QStringList &columns)
 {
     return QLatin1Char(':') + columns.join(QStringLiteral(", :"));
@@ -350,73 +341,104 @@ QString assignments(const QStringList &columns)
     return parts.join(QStringLiteral(", "));
 }
 
-void bind(QSqlQuery &q, const QStringList &columns, const QVariantList &values)
-{
-    for (int i = 0; i < columns.size(); ++i)
-        q.bindValue(QLatin1Char(':') + columns[i], values[i]);
-}
-
 // Writes the rows of one table inside the save's transaction: the stored rows of the offer that
-// the working copy no longer has are deleted, the others inserted or updated.
+// the working copy no longer has are deleted, the others inserted or updated. Runs on the engine's
+// statements: an offer of many thousand items is written row by row.
 class RowWriter
 {
 public:
     RowWriter(Session &s, const QString &table, const QStringList &columns)
         : m_s(s), m_table(table),
-          m_insert(s.company.prepare(QStringLiteral("INSERT INTO %1 (CisloNab, %2) VALUES (:CisloNab, %3)")
-                                         .arg(table, columns.join(QStringLiteral(", ")), placeholders(columns)))),
-          m_update(s.company.prepare(
-              QStringLiteral("UPDATE %1 SET %2 WHERE ID = :ID").arg(table, assignments(columns)))),
-          m_delete(s.company.prepare(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table))),
-          m_columns(columns)
+          m_insert(s.company, QStringLiteral("INSERT INTO %1 (CisloNab, %2) VALUES (:CisloNab, %3)")
+                                  .arg(table, columns.join(QStringLiteral(", ")), placeholders(columns))),
+          m_update(s.company, QStringLiteral("UPDATE %1 SET %2 WHERE ID = :ID").arg(table, assignments(columns)))
     {
     }
 
-    // kept is a set: an offer of many thousand items would otherwise cost a search per stored row.
+    // Reads the offer's stored rows and deletes those missing from kept (a set: an offer of many
+    // thousand items would otherwise cost a search per stored row).
     bool removeMissing(qint64 offerId, const QSet<qint64> &kept)
     {
-        for (qint64 id : storedIds(m_s.company, m_table, offerId)) {
-            if (kept.contains(id))
-                continue;
-            m_delete.bindValue(QStringLiteral(":ID"), id);
-            if (!run(m_delete))
-                return false;
+        Statement stored(m_s.company, QStringLiteral("SELECT ID FROM %1 WHERE CisloNab = :CisloNab").arg(m_table));
+        Statement remove(m_s.company, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(m_table));
+        stored.bindInteger(1, offerId);
+        QList<qint64> missing;
+        while (stored.next()) {
+            const qint64 id = stored.integer(0);
+            m_stored.insert(id);
+            if (!kept.contains(id))
+                missing << id;
+        }
+        if (!stored.ok())
+            return failed();
+        for (qint64 id : std::as_const(missing)) {
+            remove.bindInteger(1, id);
+            if (!remove.exec())
+                return failed();
+            m_stored.remove(id);
         }
         return true;
     }
 
-    // The row's ID, or 0 on failure.
+    // The row's ID, or 0 on failure. A stored row (id >= 1) must be among those removeMissing read.
     qint64 write(qint64 offerId, qint64 id, const QVariantList &values)
     {
-        QSqlQuery &q = id < 1 ? m_insert : m_update;
-        bind(q, m_columns, values);
-        if (id < 1)
-            q.bindValue(QStringLiteral(":CisloNab"), offerId);
-        else
-            q.bindValue(QStringLiteral(":ID"), id);
-        if (!run(q))
+        const bool insert = id < 1;
+        if (!insert && !storedHere(id))
             return 0;
-        if (id >= 1 && q.numRowsAffected() < 1) {  // deleted by another station meanwhile
-            m_s.prompter.warning(kRowDeletedText);
-            return 0;
-        }
-        return id < 1 ? m_s.company.lastInsertId() : id;
+        Statement &q = insert ? m_insert : m_update;
+        const int first = insert ? 2 : 1;  // :CisloNab comes first in the insert, :ID last in the update
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(first + i, values[i]);
+        q.bindInteger(insert ? 1 : int(values.size()) + 1, insert ? offerId : id);
+        if (!q.exec())
+            return failed();
+        return insert ? q.lastInsertId() : id;
+    }
+
+    // A stored row whose only change is its place in the offer.
+    bool writeOrder(qint64 id, int order)
+    {
+        if (!storedHere(id))
+            return false;
+        if (!m_order)
+            m_order.emplace(m_s.company, QStringLiteral("UPDATE %1 SET Poradi = :Poradi WHERE ID = :ID").arg(m_table));
+        m_order->bindInteger(1, order);
+        m_order->bindInteger(2, id);
+        return m_order->exec() || failed();
     }
 
 private:
-    bool run(QSqlQuery &q)
+    // The save holds the write lock from the start, so a row read as stored stays until the end.
+    bool storedHere(qint64 id)
     {
-        if (m_s.company.execPrepared(q))
+        if (m_stored.contains(id))
             return true;
+        m_s.prompter.warning(kRowDeletedText);  // deleted by another station meanwhile
+        return false;
+    }
+
+    bool failed()
+    {
         m_s.prompter.error(Database::writeErrorText(m_table));
         return false;
     }
 
     Session &m_s;
     QString m_table;
-    QSqlQuery m_insert, m_update, m_delete;
-    QStringList m_columns;
+    Statement m_insert, m_update;
+    std::optional<Statement> m_order;
+    QSet<qint64> m_stored;
 };
+
+// Equal in every stored column but Poradi.
+bool sameValuesApartFromOrder(OfferItem item, const OfferItem &stored)
+{
+    item.Poradi = stored.Poradi;
+    item.NakCenaPol = stored.NakCenaPol;
+    item.marked = stored.marked;
+    return item == stored;
+}
 
 const QStringList kLinkColumns = {QStringLiteral("Popis"), QStringLiteral("Soubor")};
 
@@ -438,7 +460,8 @@ std::optional<Offer> loadOffer(Database &db, qint64 id)
     std::optional<OfferHeader> header = readHeader(db, id);
     if (!header)
         return std::nullopt;
-    return Offer{*header, loadItems(db, id), readLinks(db, id)};
+    QList<OfferItem> items = loadItems(db, id);
+    return Offer{*header, items, readLinks(db, id), items};
 }
 
 bool saveOffer(Session &s, Offer &offer, const SaveOptions &options)
@@ -496,7 +519,19 @@ bool saveOffer(Session &s, Offer &offer, const SaveOptions &options)
             kept.insert(item.LockID);
     if (!isNew && !items.removeMissing(h.ID, kept))
         return false;
+    QHash<qint64, qsizetype> storedAt;
+    storedAt.reserve(out.storedItems.size());
+    for (qsizetype i = 0; i < out.storedItems.size(); ++i)
+        storedAt.insert(out.storedItems[i].LockID, i);
     for (OfferItem &item : out.items) {
+        if (const auto at = storedAt.constFind(item.LockID); at != storedAt.cend()) {
+            const OfferItem &stored = out.storedItems[*at];
+            if (sameValuesApartFromOrder(item, stored)) {
+                if (item.Poradi != stored.Poradi && !items.writeOrder(item.LockID, item.Poradi))
+                    return false;
+                continue;
+            }
+        }
         item.LockID = items.write(h.ID, item.LockID, itemValues(item));
         if (item.LockID == 0)
             return false;
@@ -521,6 +556,7 @@ bool saveOffer(Session &s, Offer &offer, const SaveOptions &options)
         s.prompter.error(Database::writeErrorText(nabidky));
         return false;
     }
+    out.storedItems = out.items;
     offer = out;
     return true;
 }

@@ -101,6 +101,8 @@ struct OfferItem
 
     bool isOrdinary() const { return !Nadpisova && !Textova; }
     bool isPriceListItem() const { return CisloKarty != 0; }
+    // Every member, so a column added later takes part in the save's comparison by itself.
+    bool operator==(const OfferItem &) const = default;
 };
 
 struct OfferHeader
@@ -154,6 +156,9 @@ struct Offer
     OfferHeader header;
     QList<OfferItem> items;  // display order (by Poradi)
     QList<DocumentLink> links;
+    // The items as last read from or written to the database (shares the list until the working
+    // copy changes): a save writes only the rows that differ from it.
+    QList<OfferItem> storedItems;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -47,6 +47,7 @@ Offer copiedOffer(const Session &s, const Offer &source)
         item.LockID = -1;
         item.marked = false;
     }
+    copy.storedItems.clear();
     for (DocumentLink &link : copy.links) {
         link.ID = -1;
         link.CopyFile = isSharedReference(link.File);

@@ -98,6 +98,7 @@ private slots:
     void init();
     void roundTripWithAllItemKinds();
     void editSynchronisesItemsAndLinks();
+    void editWritesOnlyChangedItems();
     void failedSaveLeavesDatabaseUnchanged_data();
     void failedSaveLeavesDatabaseUnchanged();
     void nullBooleansReadFalse();
@@ -221,6 +222,52 @@ void TestOfferStorage::editSynchronisesItemsAndLinks()
     QVERIFY(saveOffer(f->session, offer));
     QCOMPARE(f->value("SELECT count(*) FROM NabPolozky WHERE CisloNab = :ID", {{"ID", id}}).toInt(), 0);
     QCOMPARE(f->value("SELECT Celkem FROM Nabidky WHERE ID = :ID", {{"ID", id}}).toDouble(), 0.0);
+}
+
+void TestOfferStorage::editWritesOnlyChangedItems()
+{
+    Offer offer = newOffer();
+    QVERIFY(saveOffer(f->session, offer));
+    const qint64 id = offer.header.ID;
+    // A mark put behind the program's back stays in every row the next save does not write whole.
+    const auto markRows = [&] {
+        QVERIFY(f->session.company.exec(QStringLiteral("UPDATE NabPolozky SET Zkratka = 'x' WHERE CisloNab = :ID"),
+                                        {{"ID", id}}));
+    };
+    const auto stored = [&] {
+        QStringList rows;
+        for (const OfferItem &item : loadItems(f->session.company, id))
+            rows << QStringLiteral("%1 %2 %3 %4").arg(item.Poradi).arg(item.Popis, item.Zkratka).arg(item.Sleva);
+        return rows;
+    };
+
+    markRows();
+    // Changed: a number of the second item; moved: the third and the fourth.
+    offer.items[1].Sleva = 10;
+    valueChanged(offer.items[1], ItemField::Sleva);
+    QCOMPARE(moveItem(offer.items, 3, true), 2);
+    QVERIFY(saveOffer(f->session, offer));
+    QCOMPARE(stored(), (QStringList{"1 Materiál x 0", "2 Kotel  10", "3 Montáž do 14 dní. x 0", "4 Doprava x 0"}));
+
+    // The saved state is what the next save compares with: a change to another item is written,
+    // the item changed before is not written again.
+    markRows();
+    offer.items[0].Popis = QStringLiteral("Materiál a práce");
+    QVERIFY(saveOffer(f->session, offer));
+    QCOMPARE(stored(), (QStringList{"1 Materiál a práce  0", "2 Kotel x 10", "3 Montáž do 14 dní. x 0", "4 Doprava x 0"}));
+
+    // A loaded offer compares with what it read.
+    Offer loaded = *loadOffer(f->session.company, id);
+    loaded.items[3].PocetMJ = 3;
+    valueChanged(loaded.items[3], ItemField::PocetMJ);
+    QVERIFY(saveOffer(f->session, loaded));
+    QCOMPARE(f->value("SELECT PocetMJ FROM NabPolozky WHERE ID = :ID", {{"ID", loaded.items[3].LockID}}).toDouble(), 3.0);
+
+    // An item deleted by another station while only its place changed here fails the save.
+    QVERIFY(f->session.company.exec(QStringLiteral("DELETE FROM NabPolozky WHERE ID = :ID"), {{"ID", loaded.items[2].LockID}}));
+    QCOMPARE(moveItem(loaded.items, 2, true), 1);
+    QVERIFY(!saveOffer(f->session, loaded));
+    QCOMPARE(f->prompter.last(), kRowDeletedText);
 }
 
 void TestOfferStorage::failedSaveLeavesDatabaseUnchanged_data()

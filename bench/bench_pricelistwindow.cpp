@@ -46,8 +46,8 @@ QByteArray sortExpression(const char *field)
 }
 
 // The same work on the C API: the first page of IDs, the kept row's value, the count of rows
-// before it along the index, and the screenful around it.
-double rawSortChange(sqlite3 *db, qint64 sheet, const char *field, qint64 kept)
+// from it to the end along the index (taken from the sheet's count), and the page around it.
+double rawSortChange(sqlite3 *db, qint64 sheet, qint64 sheetCount, const char *field, qint64 kept)
 {
     raw::Timer t;
     const QByteArray e = sortExpression(field);
@@ -61,22 +61,41 @@ double rawSortChange(sqlite3 *db, qint64 sheet, const char *field, qint64 kept)
     sqlite3_bind_int64(value, 1, kept);
     sqlite3_step(value);
     sqlite3_stmt *count = raw::prepare(
-        db, QByteArray("SELECT (SELECT count(*) " + where + " AND " + field + " IS NULL) + (SELECT count(*) " + where + " AND "
-                       + e + " < ?1) + (SELECT count(*) " + where + " AND " + e + " = ?1 AND ID < ?2)")
+        db, QByteArray("SELECT ?3 - (SELECT count(*) " + where + " AND " + e + " > ?1) - (SELECT count(*) " + where + " AND "
+                       + e + " = ?1 AND ID >= ?2)")
                 .constData());
     sqlite3_bind_value(count, 1, sqlite3_column_value(value, 0));
     sqlite3_bind_int64(count, 2, kept);
+    sqlite3_bind_int64(count, 3, sheetCount);
     sqlite3_step(count);
     const qint64 row = sqlite3_column_int64(count, 0);
     sqlite3_finalize(count);
+    // The page holding the row, read from it: the rows before it in the page backwards (its value
+    // before its ID, then smaller values), the rest forwards (its value from its ID, then greater).
+    const QByteArray columns = "SELECT ID, Skupina, Chyba, Popis, Katalog, PrCenaBDPH, PrCenaSDPH, Zkratka, PLU, TextMJ, "
+                               "NakCena, SazbaDPH, BarCode, Dostupnost " + where;
+    const qint64 pageStart = row / 100 * 100;
+    const auto read = [&](const QByteArray &rest, qint64 limit) {
+        sqlite3_stmt *part = raw::prepare(db, QByteArray(columns + rest + " LIMIT ?3").constData());
+        sqlite3_bind_value(part, 1, sqlite3_column_value(value, 0));
+        sqlite3_bind_int64(part, 2, kept);
+        sqlite3_bind_int64(part, 3, limit);
+        qint64 n = 0;
+        while (sqlite3_step(part) == SQLITE_ROW) {
+            sqlite3_column_text(part, 3);
+            ++n;
+        }
+        sqlite3_finalize(part);
+        return n;
+    };
+    qint64 before = row - pageStart, after = qMin<qint64>(100, sheetCount - pageStart) - before;
+    before -= read(" AND " + e + " = ?1 AND ID < ?2 ORDER BY ID DESC", before);
+    if (before > 0)
+        read(" AND " + e + " < ?1 ORDER BY " + e + " DESC, ID DESC", before);
+    after -= read(" AND " + e + " = ?1 AND ID >= ?2 ORDER BY ID", after);
+    if (after > 0)
+        read(" AND " + e + " > ?1 ORDER BY " + e + ", ID", after);
     sqlite3_finalize(value);
-    sqlite3_stmt *page = raw::prepare(
-        db, QByteArray("SELECT ID, Skupina, Chyba, Popis, Katalog, PrCenaBDPH, PrCenaSDPH, Zkratka, PLU, TextMJ, NakCena, "
-                       "SazbaDPH, BarCode, Dostupnost " + where + order + " LIMIT 100 OFFSET ?1").constData());
-    sqlite3_bind_int64(page, 1, row / 100 * 100);
-    while (sqlite3_step(page) == SQLITE_ROW)
-        sqlite3_column_text(page, 3);
-    sqlite3_finalize(page);
     return t.milliseconds();
 }
 
@@ -188,7 +207,7 @@ int main(int argc, char **argv)
             const int row = m.rowOf(current);
             showRows(m, qMax(0, row));
             const double found = ms();
-            const double rawMs = rawSortChange(rawDb, sheet, field, current);
+            const double rawMs = rawSortChange(rawDb, sheet, m.rowCount(), field, current);
             worst = qMax(worst, shown);
             worstKept = qMax(worstKept, found);
             worstRaw = qMax(worstRaw, rawMs);

@@ -16,7 +16,9 @@
 
 #include "core/db/czech/CzechText.h"
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 namespace pricelist {
@@ -64,6 +66,14 @@ QString sortExpression(int column)
 {
     const Field &f = itemFields()[column];
     return f.text ? f.name + QStringLiteral(" COLLATE CZECH") : f.name;
+}
+
+// A bound at or below every value the column stores, for "rows with a value" as a range the
+// list's index can seek (it cannot for IS NOT NULL): a text column holds texts only, and the empty
+// text sorts first in any collation; numbers sort before any text.
+QVariant lowestValue(int column)
+{
+    return itemFields()[column].text ? QVariant(QStringLiteral("")) : QVariant(-std::numeric_limits<double>::infinity());
 }
 
 QString formatted(const QVariant &v, int column)
@@ -308,6 +318,7 @@ void ItemListModel::load(const Scope &scope, const QString &sortField, int known
     m_sortColumn = sortColumn(sortField);
     m_pages.clear();
     m_ids.clear();
+    m_anchor = {};
     m_reading.reset();
     m_complete = true;
     m_count = 0;
@@ -422,26 +433,88 @@ void ItemListModel::fetchPage(int page) const
         m_pages.clear();
     const qsizetype from = qsizetype(page) * kPageSize;
     const qsizetype count = qMin<qsizetype>(kPageSize, m_count - from);
-    const bool byIds = from + count <= m_ids.size();
-    QVariantMap p;
-    QString sql = QStringLiteral("SELECT ID, Skupina, Chyba, %1 FROM Zasoby WHERE ").arg(fields().join(QStringLiteral(", ")));
-    if (byIds) {
+    QList<Row> rows;
+    rows.reserve(count);
+    if (from + count <= m_ids.size()) {
+        QVariantMap p;
         QStringList names;
         for (qsizetype i = 0; i < count; ++i) {
             const QString name = QStringLiteral("I%1").arg(i);
             names << QLatin1Char(':') + name;
             p.insert(name, m_ids[from + i]);
         }
-        sql += QStringLiteral("ID IN (%1)").arg(names.join(QStringLiteral(", ")));
-    } else {
-        // Before the IDs are read: the page straight from the list's order.
-        p = params();
-        p.insert(QStringLiteral("Limit"), count);
-        p.insert(QStringLiteral("Offset"), from);
-        sql += where() + QStringLiteral(" ORDER BY ") + orderBy() + QStringLiteral(" LIMIT :Limit OFFSET :Offset");
+        QHash<qint64, Row> byId;
+        for (const Row &r : readRows(QStringLiteral("ID IN (%1)").arg(names.join(QStringLiteral(", "))), p))
+            byId.insert(r.id, r);
+        for (qsizetype i = 0; i < count; ++i) {
+            const qint64 id = m_ids[from + i];
+            rows.append(byId.value(id, Row{id, 0, false, {}}));
+        }
+        m_pages.insert(page, rows);
+        return;
     }
-    QSqlQuery q = m_db.query(sql, p);
-    QList<Row> read;
+    // Before the IDs are read: the page straight from the list's order, counted from the anchor
+    // where that is nearer than the list's start (skipping rows costs a step along the index each).
+    const qsizetype anchor = m_anchor.row;
+    if (anchor >= 0 && qAbs(from - anchor) < from) {
+        const qsizetype split = qBound(from, anchor, from + count);  // the anchor's place in the page
+        QList<Row> before = rowsBesideAnchor(false, anchor - split, split - from);
+        const QList<Row> after = rowsBesideAnchor(true, qMax<qsizetype>(0, from - anchor), from + count - split);
+        if (before.size() == split - from && after.size() == from + count - split) {
+            std::reverse(before.begin(), before.end());
+            m_pages.insert(page, before + after);
+            return;
+        }
+    }
+    QVariantMap p = params();
+    p.insert(QStringLiteral("Limit"), count);
+    p.insert(QStringLiteral("Offset"), from);
+    rows = readRows(where() + QStringLiteral(" ORDER BY ") + orderBy() + QStringLiteral(" LIMIT :Limit OFFSET :Offset"), p);
+    while (rows.size() < count)
+        rows.append(Row{});
+    m_pages.insert(page, rows);
+}
+
+QList<ItemListModel::Row> ItemListModel::rowsBesideAnchor(bool forward, qsizetype skip, qsizetype want) const
+{
+    if (want <= 0)
+        return {};
+    // Forward: the rows of the anchor's value from its ID on, then those of greater values; back:
+    // the rows of its value before its ID, then those of smaller values, each nearest first.
+    // Rows without a value come first, by ID. Each part starts with a seek in the list's index.
+    const QString field = itemFields()[m_sortColumn].name;
+    const QString e = sortExpression(m_sortColumn);
+    const bool noValue = m_anchor.value.isNull();
+    const QString direction = forward ? QString() : QStringLiteral(" DESC");
+    QVariantMap p = params();
+    if (!noValue)
+        p.insert(QStringLiteral("Value"), m_anchor.value);
+    p.insert(QStringLiteral("Kept"), m_anchor.id);
+    p.insert(QStringLiteral("Limit"), skip + want);
+    const QString same = noValue ? field + QStringLiteral(" IS NULL") : e + QStringLiteral(" = :Value");
+    QList<Row> sameRows = readRows(QStringLiteral("%1 AND %2 AND ID %3 :Kept ORDER BY ID%4 LIMIT :Limit")
+                                       .arg(where(), same, forward ? QStringLiteral(">=") : QStringLiteral("<"), direction),
+                                   p);
+    const qsizetype sameCount = sameRows.size();
+    QList<Row> rows = sameRows.mid(qMin(skip, sameCount));
+    if (rows.size() < want && (forward || !noValue)) {
+        const QString beyond = noValue ? e + QStringLiteral(" >= :Lowest")
+                                       : QStringLiteral("%1 %2 :Value").arg(e, forward ? QStringLiteral(">") : QStringLiteral("<"));
+        if (noValue)
+            p.insert(QStringLiteral("Lowest"), lowestValue(m_sortColumn));
+        p.insert(QStringLiteral("Limit"), want - rows.size());
+        p.insert(QStringLiteral("Offset"), qMax<qsizetype>(0, skip - sameCount));
+        rows += readRows(QStringLiteral("%1 AND %2 ORDER BY %3%4, ID%4 LIMIT :Limit OFFSET :Offset").arg(where(), beyond, e, direction), p);
+    }
+    return rows;
+}
+
+QList<ItemListModel::Row> ItemListModel::readRows(const QString &conditionAndOrder, const QVariantMap &params) const
+{
+    QSqlQuery q = m_db.query(
+        QStringLiteral("SELECT ID, Skupina, Chyba, %1 FROM Zasoby WHERE %2").arg(fields().join(QStringLiteral(", ")), conditionAndOrder),
+        params);
+    QList<Row> rows;
     const int columns = int(itemFields().size());
     while (q.next()) {
         Row r;
@@ -451,24 +524,9 @@ void ItemListModel::fetchPage(int page) const
         r.values.reserve(columns);
         for (int c = 0; c < columns; ++c)
             r.values.append(q.value(3 + c));
-        read.append(r);
+        rows.append(r);
     }
-    QList<Row> rows;
-    rows.reserve(count);
-    if (byIds) {
-        QHash<qint64, Row> byId;
-        for (const Row &r : std::as_const(read))
-            byId.insert(r.id, r);
-        for (qsizetype i = 0; i < count; ++i) {
-            const qint64 id = m_ids[from + i];
-            rows.append(byId.value(id, Row{id, 0, false, {}}));
-        }
-    } else {
-        rows = read;
-        while (rows.size() < count)
-            rows.append(Row{});
-    }
-    m_pages.insert(page, rows);
+    return rows;
 }
 
 const ItemListModel::Row *ItemListModel::row(int row) const
@@ -554,6 +612,9 @@ int ItemListModel::rowOf(qint64 id)
 
 // Rows before the item in ORDER BY <sort>, ID: those whose value sorts first (NULL before any
 // value), then those of an equal value with a smaller ID. Each count runs along the list's index.
+// For a value, the rows from the item to the end are counted and taken from the list's count: a
+// count that starts at a value and runs to the end of the sheet compares no texts on its way,
+// while one that runs up to a value compares each row with it in the Czech collation.
 int ItemListModel::countedRowOf(qint64 id)
 {
     QVariantMap p = params();
@@ -573,16 +634,32 @@ int ItemListModel::countedRowOf(qint64 id)
     kept.finish();
     QString sql;
     if (value.isNull()) {
-        sql = QStringLiteral("SELECT count(*) %1 AND %2 IS NULL AND ID < :Kept").arg(from, field);
+        // The rows without a value come first, by ID. An item in the later half of the IDs is
+        // nearer the end of that run: there the rows from it on are counted, with those that have
+        // a value, and taken from the list's count.
+        if (id > m_db.scalar(QStringLiteral("SELECT max(ID) FROM Zasoby")).toLongLong() / 2) {
+            sql = QStringLiteral("SELECT :Count - (SELECT count(*) %1 AND %2 IS NULL AND ID >= :Kept) - "
+                                 "(SELECT count(*) %1 AND %3 >= :Lowest)")
+                      .arg(from, field, sortExpression(m_sortColumn));
+            p.insert(QStringLiteral("Count"), m_count);
+            p.insert(QStringLiteral("Lowest"), lowestValue(m_sortColumn));
+        } else {
+            sql = QStringLiteral("SELECT count(*) %1 AND %2 IS NULL AND ID < :Kept").arg(from, field);
+        }
     } else {
-        const QString e = sortExpression(m_sortColumn);
-        sql = QStringLiteral("SELECT (SELECT count(*) %1 AND %2 IS NULL) + (SELECT count(*) %1 AND %3 < :Value) + "
-                             "(SELECT count(*) %1 AND %3 = :Value AND ID < :Kept)")
-                  .arg(from, field, e);
+        p.insert(QStringLiteral("Count"), m_count);
+        sql = QStringLiteral("SELECT :Count - (SELECT count(*) %1 AND %2 > :Value) - "
+                             "(SELECT count(*) %1 AND %2 = :Value AND ID >= :Kept)")
+                  .arg(from, sortExpression(m_sortColumn));
         p.insert(QStringLiteral("Value"), value);
     }
     QSqlQuery q = m_db.query(sql, p);
-    return q.next() ? q.value(0).toInt() : -1;
+    if (!q.next())
+        return -1;
+    // Rows added or removed by another station since the list was counted may shift the result.
+    const int row = std::clamp(q.value(0).toInt(), 0, qMax(0, m_count - 1));
+    m_anchor = {row, id, value};
+    return row;
 }
 
 int ItemListModel::findPrefix(const QString &text)

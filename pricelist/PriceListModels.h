@@ -127,6 +127,11 @@ private:
     QString orderBy() const;
     const Row *row(int row) const;
     void fetchPage(int page) const;
+    QList<Row> readRows(const QString &conditionAndOrder, const QVariantMap &params) const;
+    // Rows of the list next to the anchor: `skip` rows away from it, at most `want` of them, forward
+    // from the anchor (itself first) or back from the row before it (nearest first). Fewer than
+    // `want` when the list ends there, or reaches the rows without a value.
+    QList<Row> rowsBesideAnchor(bool forward, qsizetype skip, qsizetype want) const;
     void readInBackground();
     void take(std::shared_ptr<Reading> reading);
     // Interrupts the background read, if any, and waits for its thread to end.
@@ -143,6 +148,14 @@ private:
     bool m_complete = true;
     QList<qint64> m_ids;  // the list's rows in order; while reading only the first ones
     mutable QHash<int, QList<Row>> m_pages;
+    // An item whose place in the list was counted, with its value in the sort column: until the
+    // IDs are read, pages near it are read from it instead of from the list's start.
+    struct Anchor
+    {
+        int row = -1;
+        qint64 id = 0;
+        QVariant value;
+    } m_anchor;
     RowMarks m_marks;
     std::shared_ptr<Reading> m_reading;  // the background read of the current list
     std::unique_ptr<Reader> m_reader;

@@ -279,12 +279,25 @@ void TestItemList::rowCountedBeforeTheIdsAreRead()
     ItemListModel m(f->session.company);
     m.setBackgroundFrom(100);
     m.load({m_sheet, 0, {}}, field);
+    // The rows around a counted row are read from it: they must be those the complete list has
+    // there, also where they reach rows of the same value or rows without one.
     QList<int> counted;
-    for (int i = 0; i < ids.size(); i += 7)
-        counted << m.rowOf(ids[i]);
+    QList<QList<qint64>> around;
+    for (int i = 0; i < ids.size(); i += 7) {
+        m.setSortField(field);  // a fresh read: no page kept from the previous item
+        const int row = m.rowOf(ids[i]);
+        counted << row;
+        QList<qint64> near;
+        for (int r = qMax(0, row - 120); r < qMin(m.rowCount(), row + 120); ++r)
+            near << m.idAt(r);
+        around << near;
+    }
     m.waitUntilComplete();
-    for (int i = 0, n = 0; i < ids.size(); i += 7, ++n)
+    for (int i = 0, n = 0; i < ids.size(); i += 7, ++n) {
         QCOMPARE(counted[n], m.rowOf(ids[i]));
+        for (int r = qMax(0, counted[n] - 120), k = 0; r < qMin(m.rowCount(), counted[n] + 120); ++r, ++k)
+            QCOMPARE(around[n][k], m.idAt(r));
+    }
     QCOMPARE(m.rowOf(999999), -1);
 }
 

@@ -490,6 +490,15 @@ void Database::bindAll(QSqlQuery &q, const QVariantMap &params)
         // TRUE, which a number column refuses.
         if (server && it.value().typeId() == QMetaType::Bool)
             q.bindValue(QLatin1Char(':') + it.key(), it.value().toBool() ? 1 : 0);
+        // Dates are ISO-8601 text in both engines, in the SQLite driver's form (a date and time
+        // with milliseconds); the server driver would send a time stamp literal of its own,
+        // which the text never equals.
+        else if (server && it.value().typeId() == QMetaType::QDateTime && !it.value().isNull())
+            q.bindValue(QLatin1Char(':') + it.key(), it.value().toDateTime().toString(Qt::ISODateWithMs));
+        else if (server && it.value().typeId() == QMetaType::QDate && !it.value().isNull())
+            q.bindValue(QLatin1Char(':') + it.key(), it.value().toDate().toString(Qt::ISODate));
+        else if (server && it.value().typeId() == QMetaType::QTime && !it.value().isNull())
+            q.bindValue(QLatin1Char(':') + it.key(), it.value().toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
         else
             q.bindValue(QLatin1Char(':') + it.key(), it.value());
     }

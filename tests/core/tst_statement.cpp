@@ -25,6 +25,7 @@ private slots:
     void failedWriteIsReportedAndStops();
     void rowsCopyBetweenPackageAndCompany();
     void rowReaderBindsByName();
+    void datesAreTheSameTextEverywhere();
     void indexesOfATableCanBeMadeAgain();
 
 private:
@@ -287,6 +288,23 @@ void TestStatement::rowReaderBindsByName()
     RowReader broken(*m_db, "SELECT NoSuchColumn FROM CenHlad");
     QVERIFY(!broken.next());
     QVERIFY(!broken.ok());
+}
+
+void TestStatement::datesAreTheSameTextEverywhere()
+{
+    // A run marks its rows with a date and time bound here and finds them again through the
+    // connection's own queries: both must write the same text (ISO 8601 with milliseconds).
+    const QDateTime mark(QDate(2026, 12, 13), QTime(14, 5, 6, 789));
+    Statement insert(*m_db, "INSERT INTO Zasoby (Popis, Znacka) VALUES (:Popis, :Znacka)");
+    insert.bindText(insert.parameter("Popis"), "a");
+    insert.bindDateTime(insert.parameter("Znacka"), mark);
+    QVERIFY(insert.exec());
+    QVERIFY(m_db->exec("INSERT INTO Zasoby (Popis, Znacka) VALUES ('b', :Znacka)", {{"Znacka", mark}}));
+    QVERIFY(m_db->exec("INSERT INTO Zasoby (Popis, Znacka) VALUES ('c', :Znacka)", {{"Znacka", mark.addMSecs(1)}}));
+    QCOMPARE(m_db->scalar("SELECT count(*) FROM Zasoby WHERE Znacka = :Z", {{"Z", mark}}).toInt(), 2);
+    QCOMPARE(m_db->scalar("SELECT Znacka FROM Zasoby WHERE Popis = 'b'").toString(), QString("2026-12-13T14:05:06.789"));
+    QVERIFY(m_db->exec("INSERT INTO Zasoby (Popis, Znacka) VALUES ('d', :Den)", {{"Den", QDate(2026, 1, 2)}}));
+    QCOMPARE(m_db->scalar("SELECT Znacka FROM Zasoby WHERE Popis = 'd'").toString(), QString("2026-01-02"));
 }
 
 void TestStatement::indexesOfATableCanBeMadeAgain()

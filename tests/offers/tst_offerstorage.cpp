@@ -291,18 +291,7 @@ void TestOfferStorage::failedSaveLeavesDatabaseUnchanged()
         offer.links.removeAt(1);
     }
     // A row the database refuses, written after the header and the other rows.
-    if (TestServer::requested()) {
-        QVERIFY(f->session.company.exec(
-            QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                           "$$ BEGIN RAISE EXCEPTION 'refused'; END $$")));
-        QVERIFY(f->session.company.exec(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW WHEN (NEW.Popis = 'CHYBA') "
-                           "EXECUTE FUNCTION refuse()").arg(table)));
-    } else {
-        QVERIFY(f->session.company.exec(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.Popis = 'CHYBA' "
-                           "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table)));
-    }
+    QVERIFY(refuseChanges(f->session.company, "INSERT", table, "NEW.Popis = 'CHYBA'"));
     if (table == QStringLiteral("NabPolozky"))
         offer.items.append(ordinary(QStringLiteral("CHYBA"), 1));
     else

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "PriceListFixture.h"
 #include "pricelist/Identifiers.h"
 
@@ -10,6 +11,7 @@ class TestIdentifiers : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void parsing_data();
     void parsing();
     void editorList();

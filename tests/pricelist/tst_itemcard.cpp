@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "PriceListFixture.h"
 #include "pricelist/PriceItem.h"
 
@@ -14,6 +15,7 @@ class TestItemCard : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void piecewiseRecalculation_data();
     void piecewiseRecalculation();
     void fixedLevelTypedCompletesItsPair_data();

@@ -341,9 +341,9 @@ void TestItemList::deletingMarkedItemsWithOneLocked()
     for (int i = 0; i < 5; ++i)
         ids << item({{"Popis", QString::number(i)}});
     const qint64 kept = item({{"Popis", "kept"}});
-    std::unique_ptr<OtherStation> other;
+    std::unique_ptr<LockHeldElsewhere> other;
     if (locked) {
-        other = std::make_unique<OtherStation>(lockPath(f->session, "Zasoby", ids[2]));
+        other = std::make_unique<LockHeldElsewhere>(lockPath(f->session, "Zasoby", ids[2]));
         QVERIFY(other->ready());
     }
     f->prompter.answers = {true};

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "PriceListFixture.h"
 #include "pricelist/ItemRecalculation.h"
 
@@ -31,6 +32,7 @@ private:
 
 void TestItemRecalculation::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f = std::make_unique<PriceListFixture>();
     QVERIFY(f->opened);
     m_mark = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 123));
@@ -221,6 +223,8 @@ void TestItemRecalculation::unchangedAndMissingValues_data()
 void TestItemRecalculation::unchangedAndMissingValues()
 {
     QFETCH(bool, storedNulls);
+    if (TestServer::requested())
+        QSKIP("reads SQLite's storage classes (typeof, quote); a server column has one type");
     ItemRecalculator recalculator(f->session);
     const qint64 item = f->add("Zasoby", {{"Popis", "nula"}, {"NakCena", 0}, {"Marze", 0}, {"SazbaDPH", 21}, {"Zaok", 0},
                                           {"SDPH", 0}, {"Prepocitat", 1}, {"TypHodnoty", 0}, {"Chyba", 1}});
@@ -248,8 +252,7 @@ void TestItemRecalculation::unchangedAndMissingValues()
 void TestItemRecalculation::failedStatementIsFailure()
 {
     // The third item cannot be written: its batch is rolled back, the run stops and says so.
-    QVERIFY(f->session.company.exec(QString("CREATE TRIGGER refuse BEFORE UPDATE ON Zasoby WHEN OLD.ID = %1 "
-                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(m_items[2])));
+    QVERIFY(refuseChanges(f->session.company, "UPDATE", "Zasoby", QString("OLD.ID = %1").arg(m_items[2])));
     ItemRecalculator recalculator(f->session);
     RecalcOptions options;
     options.batchSize = 2;

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "PriceListFixture.h"
 #include "core/fs/FileLock.h"
 #include "core/locks/RecordLock.h"
@@ -45,6 +46,7 @@ private:
 
 void TestPriceLevels::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f = std::make_unique<PriceListFixture>();
     QVERIFY(f->opened);
 }
@@ -108,11 +110,11 @@ void TestPriceLevels::levelRenameReachesRowsSlotsAndAddresses()
                           "Chcete změnit zkratku cenové hladiny i v adesáři firem (doporučeno) ?"}));
     QCOMPARE(f->progress.shown, QStringList{"Prosím čekejte..."});
 
-    QCOMPARE(f->column("SELECT Zkratka || ' ' || Hodnota FROM CenHlad ORDER BY ID"),
+    QCOMPARE(f->rows("SELECT Zkratka, Hodnota FROM CenHlad ORDER BY ID"),
              QStringList({newCode + " 12.0", "JINA 0.0"}));
     // The taking-over row follows the level, the row with values of its own keeps them, JINA
     // stays as it was.
-    QCOMPARE(f->column("SELECT IDCenSkup || ' ' || Zkratka || ' ' || Hodnota FROM CenSkupPol ORDER BY ID"),
+    QCOMPARE(f->rows("SELECT IDCenSkup, Zkratka, Hodnota FROM CenSkupPol ORDER BY ID"),
              QStringList({QString("%1 %2 12.0").arg(m_g1).arg(newCode), QString("%1 JINA 0.0").arg(m_g1),
                           QString("%1 %2 3.0").arg(m_g2).arg(newCode)}));
     QCOMPARE(f->column("SELECT CenHlad1 || '|' || CenHlad2 || '|' || COALESCE(CenHlad3, '') FROM Zasoby ORDER BY ID"),
@@ -132,7 +134,7 @@ void TestPriceLevels::levelSaveWithSameCodePassesParameters()
     level.Popis = "Nový popis";
     QCOMPARE(savePriceLevel(f->session, level, "VIP"), SaveResult::Saved);
     QVERIFY(f->prompter.messages.isEmpty());
-    QCOMPARE(f->column("SELECT Zkratka || ' ' || Hodnota FROM CenSkupPol ORDER BY ID"),
+    QCOMPARE(f->rows("SELECT Zkratka, Hodnota FROM CenSkupPol ORDER BY ID"),
              QStringList({"VIP 15.0", "JINA 0.0", "VIP 3.0"}));
     QCOMPARE(f->value("SELECT Popis FROM CenHlad WHERE ID = :ID", {{"ID", m_old}}).toString(), "Nový popis");
 }
@@ -140,7 +142,7 @@ void TestPriceLevels::levelSaveWithSameCodePassesParameters()
 void TestPriceLevels::failedCascadeChangesNothing()
 {
     renameFixture("VIP");
-    QVERIFY(f->session.company.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Zasoby BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    QVERIFY(refuseChanges(f->session.company, "UPDATE", "Zasoby"));
     PriceLevel level = *loadPriceLevel(f->session.company, m_old);
     level.Zkratka = "VIP2";
     f->prompter.answers = {true, true};
@@ -206,9 +208,11 @@ void TestPriceLevels::deleteLevel()
     QFETCH(bool, deleted);
     renameFixture("VIP");
     f->session.user.graded[size_t(Module::Cenik)] = right;
-    FileLock elsewhere;
-    if (locked)
-        QVERIFY(elsewhere.acquire(lockPath(f->session, "CenHlad", m_old), FileLock::Mode::Exclusive));
+    std::unique_ptr<LockHeldElsewhere> elsewhere;
+    if (locked) {
+        elsewhere = std::make_unique<LockHeldElsewhere>(lockPath(f->session, "CenHlad", m_old));
+        QVERIFY(elsewhere->ready());
+    }
     f->prompter.answers = {answer};
     QCOMPARE(deletePriceLevel(f->session, m_old), deleted);
     QCOMPARE(f->prompter.last(), message);
@@ -281,7 +285,7 @@ void TestPriceLevels::groupRowsCheckedAgainstLevels()
     QCOMPARE(f->value("SELECT count(*) FROM CenSkup").toInt(), 0);
 
     QCOMPARE(savePriceGroup(f->session, group, QString()), SaveResult::Saved);
-    QCOMPARE(f->column("SELECT Zkratka || ' ' || Prevzato || ' ' || Hodnota FROM CenSkupPol ORDER BY ID"),
+    QCOMPARE(f->rows("SELECT Zkratka, Prevzato, Hodnota FROM CenSkupPol ORDER BY ID"),
              QStringList({"VO 1 6.0", "OWN 0 9.0"}));
 }
 
@@ -308,8 +312,8 @@ void TestPriceLevels::groupRenameAndRows()
     QCOMPARE(savePriceGroup(f->session, group, "SAN"), SaveResult::Saved);
     QVERIFY(f->prompter.last().startsWith("Pokud byly změněny údaje vztažené k základní prodejní ceně"));
 
-    QCOMPARE(f->column("SELECT Zkratka || ' ' || Marze FROM CenSkup"), QStringList{"KOUP 35.0"});
-    QCOMPARE(f->column("SELECT ID || ' ' || Zkratka || ' ' || Prevzato || ' ' || Hodnota FROM CenSkupPol ORDER BY ID"),
+    QCOMPARE(f->rows("SELECT Zkratka, Marze FROM CenSkup"), QStringList{"KOUP 35.0"});
+    QCOMPARE(f->rows("SELECT ID, Zkratka, Prevzato, Hodnota FROM CenSkupPol ORDER BY ID"),
              QStringList({QString("%1 VO 0 4.0").arg(vo), QString("%1 AKCE 1 0.0").arg(group.rows[1].ID)}));
     QCOMPARE(f->column("SELECT CenSkupina FROM Zasoby ORDER BY ID"), QStringList({"KOUP", "KOUP", "SANITA"}));
 }

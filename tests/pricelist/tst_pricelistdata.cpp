@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "PriceListFixture.h"
 #include "core/fs/FileLock.h"
 #include "core/locks/RecordLock.h"
@@ -38,6 +39,7 @@ private:
 
 void TestPriceListData::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f = std::make_unique<PriceListFixture>();
     QVERIFY(f->opened);
 }
@@ -88,9 +90,11 @@ void TestPriceListData::deleteSheet()
     twoSheets();
     if (onlySheet)
         QVERIFY(f->session.company.exec("DELETE FROM Sklady WHERE ID = :ID", {{"ID", m_b}}));
-    FileLock elsewhere;
-    if (itemLocked)
-        QVERIFY(elsewhere.acquire(lockPath(f->session, "Zasoby", m_item), FileLock::Mode::Exclusive));
+    std::unique_ptr<LockHeldElsewhere> elsewhere;
+    if (itemLocked) {
+        elsewhere = std::make_unique<LockHeldElsewhere>(lockPath(f->session, "Zasoby", m_item));
+        QVERIFY(elsewhere->ready());
+    }
     f->prompter.answers = {true};
     QCOMPARE(pricelist::deleteSheet(f->session, m_a), message.isEmpty());
     QVERIFY(f->prompter.texts().first().startsWith("Varování: mazání CELÉHO LISTU!\n\nVyjmutí listu"));
@@ -121,9 +125,11 @@ void TestPriceListData::deleteGroup()
     QFETCH(bool, itemLocked);
     QFETCH(QString, message);
     twoSheets();
-    FileLock elsewhere;
-    if (itemLocked)
-        QVERIFY(elsewhere.acquire(lockPath(f->session, "Zasoby", m_item), FileLock::Mode::Exclusive));
+    std::unique_ptr<LockHeldElsewhere> elsewhere;
+    if (itemLocked) {
+        elsewhere = std::make_unique<LockHeldElsewhere>(lockPath(f->session, "Zasoby", m_item));
+        QVERIFY(elsewhere->ready());
+    }
     f->prompter.answers = {true};
     QCOMPARE(pricelist::deleteGroup(f->session, basic ? m_basicA : m_g), message.isEmpty());
     if (!message.isEmpty())

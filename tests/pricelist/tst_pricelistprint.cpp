@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "PriceListFixture.h"
 #include "core/settings/Settings.h"
 #include "pricelist/PriceListData.h"
@@ -70,6 +71,7 @@ private:
 
 void TestPriceListPrint::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f = std::make_unique<PriceListFixture>();
     QVERIFY(f->opened);
     f->session.user.konfigurace = QStringLiteral("JANA");

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "PriceListFixture.h"
 #include "addressbook/TableStamps.h"
 #include "pricelist/Repricing.h"
@@ -79,6 +80,7 @@ private:
 
 void TestRepricing::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f = std::make_unique<PriceListFixture>();
     QVERIFY(f->opened);
     m_progress.looks = 0;
@@ -517,6 +519,7 @@ void TestRepricing::interruption()
     ScriptedPrompter prompter;
     prompter.answers = answers;
     Session s(prompter, m_progress);
+    TestServer::use(s);
     s.lockFolder = f->session.lockFolder;
     s.companyName = f->session.companyName;
     QVERIFY(s.company.open(f->session.company.path()));
@@ -556,20 +559,31 @@ void TestRepricing::inconsistentGroupsChangeNothing()
 void TestRepricing::stampsWrittenAroundRun()
 {
     stamps::installStamping(f->session);
-    const QString path = stamps::stampPath(f->session, stamps::kZasoby);
-    QFile::remove(path);
+    // A stamp is a file in the lock folder, or on the server a row of public.Razitka.
+    Database &db = f->session.company;
+    const auto stamped = [&](const QString &table) {
+        if (serverOf(db))
+            return db.scalar("SELECT count(*) FROM public.Razitka WHERE Firma = :F AND Tabulka = :T",
+                             {{"F", schemaOf(db)}, {"T", table.toUpper()}})
+                       .toInt()
+                == 1;
+        return QFile::exists(stamps::stampPath(f->session, table));
+    };
+    if (serverOf(db))
+        QVERIFY(db.exec("DELETE FROM public.Razitka WHERE Firma = :F", {{"F", schemaOf(db)}}));
+    QFile::remove(stamps::stampPath(f->session, stamps::kZasoby));
     QFile::remove(stamps::stampPath(f->session, stamps::kSkupiny));
     // Both stamps are written when the run starts, before any item is touched.
     bool stampedBefore = false;
     RunFeedback feedback;
     feedback.progress = [&](qint64, qint64) {
-        stampedBefore = QFile::exists(path) && QFile::exists(stamps::stampPath(f->session, stamps::kSkupiny));
+        stampedBefore = stamped(stamps::kZasoby) && stamped(stamps::kSkupiny);
     };
     const BulkRunResult r = runRepricing(f->session, scopeOf(0), std::nullopt, feedback);
     QCOMPARE(int(r.outcome), int(RunOutcome::Finished));
     QVERIFY(stampedBefore);
-    QVERIFY(QFile::exists(path));
-    QVERIFY(QFile::exists(stamps::stampPath(f->session, stamps::kSkupiny)));
+    QVERIFY(stamped(stamps::kZasoby));
+    QVERIFY(stamped(stamps::kSkupiny));
     // Stamping works again after the run.
     const double before = stamps::read(f->session, stamps::kZasoby);
     QTest::qWait(5);
@@ -660,6 +674,7 @@ void TestRepricing::bulkChangeInterrupted()
 {
     ScriptedPrompter prompter;
     Session s(prompter, m_progress);
+    TestServer::use(s);
     s.lockFolder = f->session.lockFolder;
     QVERIFY(s.company.open(f->session.company.path()));
     m_progress.interruptAt = 4;

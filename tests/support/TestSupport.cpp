@@ -167,6 +167,23 @@ bool TestSession::openCompany(const QString &templateName, const QString &name)
     return session.company.open(folders.installTemplate(templateName, name + QStringLiteral(".MDB")));
 }
 
+bool refuseChanges(Database &db, const QString &event, const QString &table, const QString &condition)
+{
+    if (serverOf(db)) {
+        return db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_change() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"),
+                       {}, {}, false)
+            && db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION refuse_change()")
+                           .arg(event.toLower(), event, table,
+                                condition.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(condition)),
+                       {}, {}, false);
+    }
+    return db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                       .arg(event.toLower(), event, table,
+                            condition.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(condition)),
+                   {}, {}, false);
+}
+
 namespace HostileDatabase {
 
 QStringList kinds()

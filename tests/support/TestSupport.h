@@ -93,6 +93,12 @@ public:
     Session session{prompter, progress};
 };
 
+// Makes the database refuse a change, as a disk error or another program's constraint would:
+// a trigger BEFORE event ("INSERT", "UPDATE", "DELETE") on the table, for rows meeting the
+// condition (NEW.x / OLD.x as in both engines; empty: every row), in the dialect of the
+// connection's backend.
+bool refuseChanges(Database &db, const QString &event, const QString &table, const QString &condition = {});
+
 // Damaged and foreign databases, made from the real templates: what every reader of the data
 // folder must refuse with a Czech message and leave exactly as it is.
 namespace HostileDatabase {

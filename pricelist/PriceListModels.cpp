@@ -1,6 +1,7 @@
 #include "pricelist/PriceListModels.h"
 
 #include "core/db/Database.h"
+#include "core/db/SqlDialect.h"
 #include "core/db/ServerConnection.h"
 
 #include <QColor>
@@ -304,7 +305,9 @@ QVariantMap ItemListModel::params() const
 
 QString ItemListModel::orderBy() const
 {
-    return m_sortColumn < 0 ? QStringLiteral("ID") : sortExpression(m_sortColumn) + QStringLiteral(", ID");
+    // NULL first on both engines: countedRowOf() counts the rows before an item that way.
+    return m_sortColumn < 0 ? QStringLiteral("ID")
+                            : sortExpression(m_sortColumn) + sqlNullsFirst(m_db) + QStringLiteral(", ID");
 }
 
 void ItemListModel::load(const Scope &scope, const QString &sortField) { load(scope, sortField, -1); }

@@ -19,3 +19,11 @@ inline QString sqlDaysBetween(const Database &db, const QString &fromColumn, con
     return QStringLiteral("(CAST(julianday(%2) + 0.5 AS INTEGER) - CAST(julianday(%1) + 0.5 AS INTEGER))")
         .arg(fromColumn, toColumn);
 }
+
+// Appended to an ascending ORDER BY key: SQLite sorts NULL before every value, the server after
+// it unless told. Wherever a position in a sorted list is counted or compared across engines
+// (NULL first, then the values), the order must be SQLite's.
+inline QString sqlNullsFirst(const Database &db)
+{
+    return serverOf(db) ? QStringLiteral(" NULLS FIRST") : QString();
+}

@@ -316,7 +316,12 @@ LockHeldElsewhere::LockHeldElsewhere(const QString &lockPath)
                .toBool();
 }
 
-LockHeldElsewhere::~LockHeldElsewhere() = default;
+LockHeldElsewhere::~LockHeldElsewhere()
+{
+    // A station closing its card lets go at once; only a crash (stop()) leaves it to the server.
+    if (m_db && m_db->isOpen())
+        m_db->scalar(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+}
 
 bool LockHeldElsewhere::ready() const { return m_station ? m_station->ready() : m_ready; }
 

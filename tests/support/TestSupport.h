@@ -147,6 +147,7 @@ class LockHeldElsewhere
 {
 public:
     explicit LockHeldElsewhere(const QString &lockPath);
+    // Releases the lock, as a station closing its card does.
     ~LockHeldElsewhere();
     LockHeldElsewhere(const LockHeldElsewhere &) = delete;
     LockHeldElsewhere &operator=(const LockHeldElsewhere &) = delete;

@@ -1,4 +1,5 @@
 #pragma once
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "addressbook/TableStamps.h"
 #include "core/Session.h"
@@ -23,8 +24,11 @@ struct AddressBookFixture
         session.programFolder = folders.programFolder();
         session.dataFolder = folders.dataFolder();
         session.lockFolder = folders.dataFolder() + QStringLiteral("LOCK/");
-        QDir().mkpath(session.lockFolder);
+        session.tempFolder = folders.root() + QStringLiteral("/temp/");
+        for (const QString &dir : {session.lockFolder, session.tempFolder})
+            QDir().mkpath(dir);
         session.companyName = QStringLiteral("FIRMA");
+        TestServer::use(session);
         opened = session.company.open(folders.installTemplate(QStringLiteral("0001.res"), QStringLiteral("FIRMA.MDB")))
                  && session.global.open(folders.installTemplate(QStringLiteral("0002.res"), QStringLiteral("Global.MDB")));
         stamps::installStamping(session);

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "AddressBookFixture.h"
 #include "addressbook/AddressBook.h"
 #include "addressbook/PostCodes.h"
@@ -51,6 +52,7 @@ private:
 
 void TestAddressBook::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f = std::make_unique<AddressBookFixture>();
     QVERIFY(f->opened);
 }
@@ -82,6 +84,8 @@ void TestAddressBook::stampFollowsStatement()
 {
     QFETCH(QString, sql);
     QFETCH(int, stamped);
+    if (TestServer::requested())
+        QSKIP("stamp files of the lock folder; the server's stamp rows are tested in tst_serverstamps");
     QVERIFY(f->session.company.exec(sql));
     const QStringList files = {stamps::kAdresar, stamps::kZasoby, stamps::kSkupiny};
     for (int i = 0; i < files.size(); ++i) {
@@ -97,6 +101,8 @@ void TestAddressBook::stampFollowsStatement()
 // replace the file it points to.
 void TestAddressBook::plantedStampLinkIsNotFollowed()
 {
+    if (TestServer::requested())
+        QSKIP("stamp files of the lock folder; the server's stamp rows are tested in tst_serverstamps");
     const QString target = f->folders.root() + "/elsewhere.txt";
     QFile precious(target);
     QVERIFY(precious.open(QIODevice::WriteOnly));
@@ -113,6 +119,8 @@ void TestAddressBook::plantedStampLinkIsNotFollowed()
 
 void TestAddressBook::stampsAreComparedByDifference()
 {
+    if (TestServer::requested())
+        QSKIP("stamp files of the lock folder; the server's stamp rows are tested in tst_serverstamps");
     const QString path = stamps::stampPath(f->session, stamps::kAdresar);
     stamps::StampWatch watch(f->session, stamps::kAdresar);
     watch.remember();  // a missing file is created holding "now"
@@ -139,6 +147,8 @@ void TestAddressBook::stampsAreComparedByDifference()
 
 void TestAddressBook::suspendedStampingWritesOnlyAroundTheRun()
 {
+    if (TestServer::requested())
+        QSKIP("stamp files of the lock folder; the server's stamp rows are tested in tst_serverstamps");
     const QString path = stamps::stampPath(f->session, stamps::kZasoby);
     {
         stamps::SuspendedStamping quiet(f->session, {stamps::kZasoby});
@@ -170,7 +180,7 @@ void TestAddressBook::deletingCompanyLeavesNoOrphans()
 void TestAddressBook::deletingMarkedSkipsTheLockedOne()
 {
     const QList<qint64> ids = {f->addCompany("První"), f->addCompany("Druhá"), f->addCompany("Třetí")};
-    OtherStation other(lockPath(f->session, kTable, ids[1]));
+    LockHeldElsewhere other(lockPath(f->session, kTable, ids[1]));
     QVERIFY(other.ready());
     QCOMPARE(deleteCompanies(f->session, ids), (QList<qint64>{ids[0], ids[2]}));
     QCOMPARE(f->count("SELECT count(*) FROM Adresar"), 1);

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "AddressBookFixture.h"
 #include "addressbook/Ares.h"
 
@@ -51,6 +52,7 @@ class TestAres : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void initTestCase() { QNetworkProxyFactory::setUseSystemConfiguration(false); }
     void xmlAnswers_data();
     void xmlAnswers();

@@ -16,6 +16,9 @@ public:
     virtual bool question(const QString &text) = 0;
     // Text input; false when cancelled.
     virtual bool input(const QString &title, const QString &label, QString &value) = 0;
+    // A secret (a database server's password): typed without echo, never recorded or logged by
+    // the prompter; false when cancelled.
+    virtual bool password(const QString &title, const QString &label, QString &value) = 0;
     // The information window "Informace" with one line per problem of a bulk operation.
     virtual void report(const QString &heading, const QStringList &lines) = 0;
 };
@@ -30,6 +33,8 @@ public:
     void error(const QString &text) override;
     bool question(const QString &text) override;
     bool input(const QString &title, const QString &label, QString &value) override;
+    // Asks on the terminal with echo off; false without a terminal.
+    bool password(const QString &title, const QString &label, QString &value) override;
     void report(const QString &heading, const QStringList &lines) override;
 
 private:

@@ -6,9 +6,13 @@
 #include "core/companies/CompanyList.h"
 #include "core/db/CompanyDatabase.h"
 #include "core/db/DatabaseCheck.h"
+#include "core/db/ServerConnection.h"
+#include "core/db/ServerSchema.h"
 #include "core/db/Upgrade.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
+#include "core/locks/RecordLock.h"
+#include "core/locks/StationLocks.h"
 #include "core/ini/IniFile.h"
 #include "core/settings/Settings.h"
 
@@ -97,7 +101,100 @@ bool installTemplate(Session &s, const QString &templateName, const QString &tar
     return true;
 }
 
+const QString kMarkerHeldText = QStringLiteral(
+    "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup (např. zálohování). "
+    "Počkejte na dokončení a zkuste program znovu spustit.");
+
+QString globalConnectionFailedText(const QString &why, bool server)
+{
+    return QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\n\n") + why
+        + (server ? QStringLiteral("\n\nZkontrolujte nastavení databázového serveru v souboru Run.ini (oddíl [SERVER]: "
+                                   "Host, Port, Database, User), že je server dostupný a že uživatel smí k databázi "
+                                   "přistupovat (balíček libqt6sql6-psql musí být nainstalován).")
+                  : QStringLiteral("\n\nZkontrolujte, že je na počítači nainstalována knihovna SQLite 3 a ovladač "
+                                   "databází Qt (balíčky libsqlite3-0 a libqt6sql6-sqlite), a že soubor "
+                                   "databáze není poškozen."));
+}
+
+// A schema made from a program template on the server (the first start on an empty server
+// database, the demonstration company); both failures end the program as a failed copy does.
+bool installOnServer(Session &s, Database &catalogue, const QString &templateName, const QString &name)
+{
+    const QString source = Paths::findNoCase(s.programFolder, QStringLiteral("Res/") + templateName);
+    if (!QFileInfo::exists(source)) {
+        s.prompter.error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source + QStringLiteral(" Proveďte reinstalaci programu!"));
+        return false;
+    }
+    QString error;
+    {
+        ProgressScope working(s.progress, QStringLiteral("Probíhá dokončení instalace\nprosím čekejte..."));
+        // The collation, CZFOLD() and the shared tables come first on an empty server database.
+        if ((name.compare(QStringLiteral("Global"), Qt::CaseInsensitive) != 0 || prepareServer(catalogue, &error))
+            && createServerSchema(catalogue, source, name, &error))
+            return true;
+    }
+    // Another station starting at the same moment made it first.
+    if (serverSchemaExists(catalogue, name))
+        return true;
+    s.prompter.error(QStringLiteral("Při vytváření databáze ") + serverDatabaseLabel(name) + QStringLiteral(" ze souboru ")
+                     + source + QStringLiteral(" došlo k chybě:\n\n") + error);
+    return false;
+}
+
+// Server mode up to the open global connection: the server database reached, kv_global made on
+// an empty one, its structure checked through the catalogue, the connection opened, and then the
+// exclusive-operation marker tested (it lives on the server, so it can be asked only now).
+bool connectGlobalOnServer(Session &s)
+{
+    ServerConnection *server = serverOf(s.global);
+    {
+        Database catalogue(QStringLiteral("catalogue"));
+        setServerMode(catalogue, server);
+        if (!openServerDatabase(catalogue)) {
+            s.prompter.error(globalConnectionFailedText(catalogue.lastError(), true));
+            return false;
+        }
+        if (!serverSchemaExists(catalogue, QStringLiteral("Global"))
+            && !installOnServer(s, catalogue, QStringLiteral("0002.res"), QStringLiteral("Global")))
+            return false;
+    }
+    const DatabaseCheck check = checkDatabase(server, s.globalPath(), DatabaseKind::Global);
+    if (!check.sound()) {
+        s.prompter.error(check.state == DatabaseCheck::State::Unreadable
+                             ? globalConnectionFailedText(check.reason, true)
+                             : damagedDatabaseText(server, s.globalPath(), check));
+        return false;
+    }
+    if (!s.global.open(s.globalPath())) {
+        s.prompter.error(globalConnectionFailedText(s.global.lastError(), true));
+        return false;
+    }
+    if (lockHeld(s, programLockPath(s))) {
+        s.prompter.warning(kMarkerHeldText);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::shared_ptr<ServerConnection> readServerSettings(Session &s)
+{
+    IniFile ini;
+    if (!ini.load(runIniPath(s)))
+        return nullptr;
+    auto server = std::make_shared<ServerConnection>(ServerConnection::fromIni(ini));
+    if (!server->isSet())
+        return nullptr;
+    Prompter *prompter = &s.prompter;
+    const QString label = QStringLiteral("Heslo uživatele %1 k databázi %2 na serveru %3:")
+                              .arg(server->user.isEmpty() ? QStringLiteral("(výchozí)") : server->user, server->database,
+                                   server->host.isEmpty() ? QStringLiteral("(místní)") : server->host);
+    server->askPassword = [prompter, label](QString &password) {
+        return prompter->password(QStringLiteral("Heslo k databázovému serveru"), label, password);
+    };
+    return server;
+}
 
 QString makeTempFolder()
 {
@@ -234,6 +331,33 @@ QString runIniWriteFailedText(const Session &s)
 
 namespace {
 
+// Files: the exclusive-operation marker, Global.MDB installed when missing, checked and opened.
+bool openGlobalFile(Session &s)
+{
+    if (FileLock::isHeldElsewhere(s.lockFolder + QStringLiteral("~program.lck"))) {
+        s.prompter.warning(kMarkerHeldText);
+        return false;
+    }
+    if (!QFileInfo::exists(s.globalPath()) && !installTemplate(s, QStringLiteral("0002.res"), s.dataFolder + QStringLiteral("Global.MDB")))
+        return false;
+    // A damaged or foreign Global.MDB is named and left as it is; the engine's text is not shown.
+    const DatabaseCheck globalFile = checkDatabase(s.globalPath(), DatabaseKind::Global);
+    if (!globalFile.sound()) {
+        s.prompter.error(damagedDatabaseText(s.globalPath(), globalFile));
+        return false;
+    }
+    if (!s.global.open(s.globalPath())) {
+        const DatabaseCheck check = checkDatabase(s.globalPath(), DatabaseKind::Global);
+        if (!check.sound()) {
+            s.prompter.error(damagedDatabaseText(s.globalPath(), check));
+            return false;
+        }
+        s.prompter.error(globalConnectionFailedText(s.global.lastError(), false));
+        return false;
+    }
+    return true;
+}
+
 // The company list in normal mode when the last company cannot be opened: the user may add a
 // company or the demonstration company, or open one of the list.
 bool openFromCompanyList(Session &s, StartupUi &ui)
@@ -267,32 +391,15 @@ bool startProgram(Session &s, StartupUi &ui)
     if (!readConfiguration(s, ui))
         return false;
 
-    if (FileLock::isHeldElsewhere(s.lockFolder + QStringLiteral("~program.lck"))) {
-        s.prompter.warning(QStringLiteral(
-            "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup (např. zálohování). "
-            "Počkejte na dokončení a zkuste program znovu spustit."));
-        return false;
-    }
-
-    if (!QFileInfo::exists(s.globalPath()) && !installTemplate(s, QStringLiteral("0002.res"), s.dataFolder + QStringLiteral("Global.MDB")))
-        return false;
-    // A damaged or foreign Global.MDB is named and left as it is; the engine's text is not shown.
-    const DatabaseCheck globalFile = checkDatabase(s.globalPath(), DatabaseKind::Global);
-    if (!globalFile.sound()) {
-        s.prompter.error(damagedDatabaseText(s.globalPath(), globalFile));
-        return false;
-    }
-    if (!s.global.open(s.globalPath())) {
-        const DatabaseCheck check = checkDatabase(s.globalPath(), DatabaseKind::Global);
-        if (!check.sound()) {
-            s.prompter.error(damagedDatabaseText(s.globalPath(), check));
+    // Server mode: the databases are schemas of one server database; the data folder keeps the files.
+    // A caller that put the session on a server itself (a test station) keeps it.
+    if (const std::shared_ptr<ServerConnection> settings = readServerSettings(s))
+        useServer(s, settings);
+    ServerConnection *server = serverOf(s.global);
+    if (server) {
+        if (!connectGlobalOnServer(s))
             return false;
-        }
-        s.prompter.error(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\n\n")
-                         + s.global.lastError()
-                         + QStringLiteral("\n\nZkontrolujte, že je na počítači nainstalována knihovna SQLite 3 a ovladač "
-                                          "databází Qt (balíčky libsqlite3-0 a libqt6sql6-sqlite), a že soubor "
-                                          "databáze není poškozen."));
+    } else if (!openGlobalFile(s)) {
         return false;
     }
     if (!upgradeDatabase(s.global, QString(), s.prompter, s.progress))
@@ -304,13 +411,24 @@ bool startProgram(Session &s, StartupUi &ui)
     s.backupId = s.global.scalar(QStringLiteral("SELECT IDZalohy FROM KonfigTab")).toInt();
 
     if (s.runPrgFirst) {
-        if (!QFileInfo::exists(s.companyPath(QStringLiteral("DEMO")))
-            && !installTemplate(s, QStringLiteral("0003.res"), s.dataFolder + QStringLiteral("DEMO.MDB")))
-            return false;
+        if (!databaseExists(s, QStringLiteral("DEMO"))) {
+            if (server) {
+                Database catalogue(QStringLiteral("catalogue"));
+                setServerMode(catalogue, server);
+                if (!openServerDatabase(catalogue)) {
+                    s.prompter.error(globalConnectionFailedText(catalogue.lastError(), true));
+                    return false;
+                }
+                if (!installOnServer(s, catalogue, QStringLiteral("0003.res"), QStringLiteral("DEMO")))
+                    return false;
+            } else if (!installTemplate(s, QStringLiteral("0003.res"), s.dataFolder + QStringLiteral("DEMO.MDB"))) {
+                return false;
+            }
+        }
         s.runPrgFirst = false;
     }
     // A data folder set up anew starts in the demonstration company unless it has the recorded one.
-    if (ui.setsUpDataFolder() && !QFileInfo::exists(s.companyPath(s.companyName)))
+    if (ui.setsUpDataFolder() && !databaseExists(s, s.companyName))
         s.companyName = QStringLiteral("DEMO");
 
     if (!isValidCompanyName(s.companyName)) {
@@ -318,14 +436,14 @@ bool startProgram(Session &s, StartupUi &ui)
                            + QStringLiteral("\n\nVyberte firmu ze seznamu firem."));
         return openFromCompanyList(s, ui);
     }
-    const QString path = s.companyPath(s.companyName);
-    if (!QFileInfo::exists(path))
+    if (!databaseExists(s, s.companyName))
         return openFromCompanyList(s, ui);
     if (openCompanyDatabase(s, s.companyName))
         return true;
     // The message named the damaged or foreign file; another company can still be opened (and the
     // data restored from a backup there). Other failures end the start as before.
-    const DatabaseCheck check = checkDatabase(path, DatabaseKind::Company);
+    const QString path = server ? s.dataFolder + s.companyName + QStringLiteral(".MDB") : s.companyPath(s.companyName);
+    const DatabaseCheck check = checkDatabase(server, path, DatabaseKind::Company);
     if (check.state == DatabaseCheck::State::Damaged || check.state == DatabaseCheck::State::Foreign)
         return openFromCompanyList(s, ui);
     return false;

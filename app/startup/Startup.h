@@ -2,9 +2,11 @@
 #include "core/companies/CompanyList.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 struct Session;
+struct ServerConnection;
 
 // What start-up asks of the windows; the program shows dialogs, tests answer from a script.
 class StartupUi
@@ -37,6 +39,11 @@ bool inspectConfiguration(Session &s);
 bool writeConfiguration(const Session &s);
 // The error shown when Run.ini could not be written.
 QString runIniWriteFailedText(const Session &s);
+
+// Run.ini's [SERVER] section: the server settings when it names a database (server mode), else
+// nullptr. A password the server asks for and ~/.pgpass does not give is asked through the
+// session's prompter (hidden input) and kept in memory for the run only.
+std::shared_ptr<ServerConnection> readServerSettings(Session &s);
 
 // The whole start: configuration, exclusive-operation marker, templates, global database with
 // its upgrade, login, first-run demonstration company, and the company database.

@@ -4,7 +4,10 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/CompanyDatabase.h"
+#include "core/db/DatabaseCheck.h"
 #include "core/db/Database.h"
+#include "core/db/ServerConnection.h"
+#include "core/db/ServerSchema.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
 #include "core/ini/IniFile.h"
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -60,13 +64,40 @@ void copyFailed(Session &s, const QString &source, const QString &target)
 
 bool isCurrent(const Session &s, const CompanyEntry &e) { return e.soubor == s.companyName.toUpper() + kExt; }
 
+// A connection to the server database itself for making and dropping schemas.
+bool openCatalogue(Session &s, Database &catalogue)
+{
+    setServerMode(catalogue, serverOf(s.global));
+    if (openServerDatabase(catalogue))
+        return true;
+    s.prompter.error(QStringLiteral("K databázovému serveru se nelze připojit:\n\n") + catalogue.lastError());
+    return false;
+}
+
+// The schema of a new company made from a template; the name is the file name it stands for.
+// Fails when the schema exists (another station made it a moment ago: *taken is set).
+bool createSchema(Session &s, Database &catalogue, const QString &source, const QString &fileName, bool *taken)
+{
+    const QString name = fileName.chopped(4);
+    QString error;
+    if (createServerSchema(catalogue, source, name, &error))
+        return true;
+    if (serverSchemaExists(catalogue, name)) {
+        *taken = true;
+        return false;
+    }
+    s.prompter.error(QStringLiteral("Při vytváření databáze firmy ") + serverDatabaseLabel(name)
+                     + QStringLiteral(" došlo k chybě:\n\n") + error);
+    return false;
+}
+
 } // namespace
 
 QList<CompanyEntry> loadCompanyList(Session &s, QStringList *unreadable)
 {
     ProgressScope working(s.progress, QStringLiteral("Načítám seznam firem\nprosím čekejte..."));
     QList<CompanyEntry> list;
-    for (const QString &base : companyDatabaseNames(s.dataFolder)) {
+    for (const QString &base : companyDatabaseNames(s)) {
         CompanyEntry e{{}, base.toUpper() + kExt, false};
         if (isCurrent(s, e)) {
             e.nazev = s.companyTitle;
@@ -112,6 +143,21 @@ QString newCompanyFileName(const QString &dataFolder)
     return {};
 }
 
+QString newCompanyFileName(Session &s)
+{
+    if (!serverOf(s.global))
+        return newCompanyFileName(s.dataFolder);
+    QSet<QString> taken;
+    for (const QString &name : companyDatabaseNames(s))
+        taken.insert(name.toUpper());
+    for (int n = 1; n <= 10000; ++n) {
+        const QString name = QStringLiteral("FIRMA%1").arg(n);
+        if (!taken.contains(name))
+            return name + kExt;
+    }
+    return {};
+}
+
 std::optional<CompanyEntry> addNewCompany(Session &s)
 {
     if (!checkRight(s, Module::SeznamAgend, Access::Add)
@@ -126,11 +172,23 @@ std::optional<CompanyEntry> createCompanyFile(Session &s)
     const QString source = templatePath(s, QStringLiteral("0001.res"));
     if (templateMissing(s, source))
         return std::nullopt;
+    Database catalogue(QStringLiteral("catalogue"));
+    const bool server = serverOf(s.global) != nullptr;
+    if (server && !openCatalogue(s, catalogue))
+        return std::nullopt;
     for (;;) {
-        const QString name = newCompanyFileName(s.dataFolder);
+        const QString name = newCompanyFileName(s);
         if (name.isEmpty()) {
             s.prompter.error(QStringLiteral("Novou firmu nelze přidat: v datové složce jsou obsazeny všechny názvy FIRMA1.MDB až FIRMA10000.MDB."));
             return std::nullopt;
+        }
+        if (server) {
+            bool taken = false;
+            if (createSchema(s, catalogue, source, name, &taken))
+                return CompanyEntry{{}, name, true};
+            if (!taken)
+                return std::nullopt;
+            continue;  // another station took this name a moment ago
         }
         const QString target = s.dataFolder + name;
         if (copyToNewFile(source, target))
@@ -151,6 +209,19 @@ std::optional<CompanyEntry> addDemoCompany(Session &s)
     const QString source = templatePath(s, QStringLiteral("0003.res"));
     if (templateMissing(s, source))
         return std::nullopt;
+    if (serverOf(s.global)) {
+        Database catalogue(QStringLiteral("catalogue"));
+        bool taken = false;
+        if (!openCatalogue(s, catalogue))
+            return std::nullopt;
+        if (!createSchema(s, catalogue, source, QStringLiteral("DEMO.MDB"), &taken)) {
+            if (taken)  // never replaced
+                s.prompter.error(QStringLiteral("Při vytváření databáze firmy ") + serverDatabaseLabel(QStringLiteral("DEMO"))
+                                 + QStringLiteral(" došlo k chybě:\n\nDatabáze DEMO na serveru již existuje."));
+            return std::nullopt;
+        }
+        return CompanyEntry{QStringLiteral("DEMO - fiktivní firma"), QStringLiteral("DEMO.MDB"), false};
+    }
     const QString target = s.dataFolder + QStringLiteral("DEMO.MDB");
     if (!copyToNewFile(source, target)) {
         copyFailed(s, source, target);
@@ -184,6 +255,23 @@ bool deleteCompany(Session &s, const CompanyEntry &entry)
         s.prompter.warning(QStringLiteral("Kontrolní řetězec nebyl správně zadán, firma nebude smazána."));
         return false;
     }
+    const QString inUse = QStringLiteral("Firmu se nepodařilo smazat, je pravděpodobně používána jiným uživatelem.");
+    if (serverOf(s.global)) {
+        // The schema goes as the file does: only while nobody holds its marker, held exclusively
+        // meanwhile so that no station opens it half dropped.
+        Database catalogue(QStringLiteral("catalogue"));
+        if (!openCatalogue(s, catalogue))
+            return false;
+        QString error;
+        switch (dropUnusedServerSchema(catalogue, entry.databaseName(), &error)) {
+        case ServerDrop::Dropped: return true;
+        case ServerDrop::InUse: s.prompter.error(inUse); return false;
+        case ServerDrop::Failed:
+            s.prompter.error(QStringLiteral("Firmu se nepodařilo smazat:\n\n") + error);
+            return false;
+        }
+        return false;
+    }
     // Unlike the file system here, the database must not vanish under a station that has it
     // open: the exclusive lock on its marker fails while anyone holds it, and keeps others out
     // while the file goes.
@@ -197,7 +285,7 @@ bool deleteCompany(Session &s, const CompanyEntry &entry)
     }
     marker.release(true);
     if (QFileInfo::exists(path)) {
-        s.prompter.error(QStringLiteral("Firmu se nepodařilo smazat, je pravděpodobně používána jiným uživatelem."));
+        s.prompter.error(inUse);
         return false;
     }
     return true;

@@ -27,7 +27,12 @@ bool hasDemo(const QList<CompanyEntry> &list);
 
 // FIRMAn.MDB for the smallest n from 1 to 10000 not present in the folder; empty when none is free.
 QString newCompanyFileName(const QString &dataFolder);
+// The same for the session's storage: in server mode the smallest n without a schema kv_firman.
+QString newCompanyFileName(Session &s);
 
+// In server mode the companies are the schemas of the server database (serverCompanyNames): a new
+// company or the demonstration company is a schema made from the same template, and deleting one
+// drops its schema while holding its marker exclusively.
 // "Přidat novou firmu": asks, copies the empty-company template under a free name. The new entry
 // (nova) on success; nullopt when refused, declined or failed (messages shown).
 std::optional<CompanyEntry> addNewCompany(Session &s);

@@ -4,6 +4,8 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/DatabaseCheck.h"
+#include "core/db/ServerConnection.h"
+#include "core/db/ServerSchema.h"
 #include "core/db/Upgrade.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
@@ -11,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -47,6 +50,39 @@ QStringList companyDatabaseNames(const QString &dataFolder)
             out << base;
     }
     return out;
+}
+
+QStringList companyDatabaseNames(Session &s)
+{
+    ServerConnection *server = serverOf(s.global);
+    if (!server)
+        return companyDatabaseNames(s.dataFolder);
+    Database catalogue(QStringLiteral("catalogue"));
+    setServerMode(catalogue, server);
+    QStringList out;
+    if (openServerDatabase(catalogue))
+        for (const QString &name : serverCompanyNames(catalogue))
+            if (isValidCompanyName(name))  // a schema made by hand may bear any name
+                out << name;
+    return out;
+}
+
+bool databaseExists(Session &s, const QString &name)
+{
+    ServerConnection *server = serverOf(s.global);
+    if (!server)
+        return QFileInfo::exists(name.compare(QStringLiteral("Global"), Qt::CaseInsensitive) == 0 ? s.globalPath()
+                                                                                                : s.companyPath(name));
+    // Any connection to the server database sees every schema.
+    Database *open = s.global.isOpen() ? &s.global : nullptr;
+    Database catalogue(QStringLiteral("catalogue"));
+    if (!open) {
+        setServerMode(catalogue, server);
+        if (!openServerDatabase(catalogue))
+            return false;
+        open = &catalogue;
+    }
+    return serverSchemaExists(*open, name);
 }
 
 namespace {
@@ -89,23 +125,32 @@ bool openCompanyDatabase(Session &s, const QString &name)
         return false;
     }
     ProgressScope working(s.progress, QStringLiteral("Inicializace databáze\nprosím čekejte..."));
-    const QString path = s.companyPath(name);
+    ServerConnection *server = serverOf(s.company);
+    // On the server the schema takes the file's place under the same name.
+    const QString path = server ? s.dataFolder + name + QStringLiteral(".MDB") : s.companyPath(name);
     // Messages are shown with the working window hidden, never behind it.
-    const DatabaseCheck file = checkDatabase(path, DatabaseKind::Company);
+    const DatabaseCheck file = checkDatabase(server, path, DatabaseKind::Company);
     if (!file.sound()) {
         s.progress.hide();
-        s.prompter.error(damagedDatabaseText(path, file));
+        s.prompter.error(damagedDatabaseText(server, path, file));
         return false;
     }
 
-    if (!FileLock::isHeldElsewhere(Database::markerPath(path)))
+    // The stamps go when no other station has the company open.
+    if (server) {
+        Database catalogue(QStringLiteral("catalogue"));
+        setServerMode(catalogue, server);
+        if (openServerDatabase(catalogue))
+            clearServerStamps(catalogue, name);
+    } else if (!FileLock::isHeldElsewhere(Database::markerPath(path))) {
         for (const QString &stamp : tableStampPaths(s.lockFolder, name))
             QFile::remove(stamp);
+    }
 
     s.company.close();
     if (!s.company.open(path)) {
         s.progress.hide();
-        s.prompter.error(openFailureText(path, DatabaseKind::Company));
+        s.prompter.error(openFailureText(server, path, DatabaseKind::Company));
         return false;
     }
     if (!upgradeDatabase(s.company, name, s.prompter, s.progress)) {
@@ -115,7 +160,7 @@ bool openCompanyDatabase(Session &s, const QString &name)
     if (!ensureTemplateIndexes(s.company, Paths::findNoCase(s.programFolder, QStringLiteral("Res/0001.res")),
                                s.progress)) {
         s.progress.hide();
-        s.prompter.error(openFailureText(path, DatabaseKind::Company));
+        s.prompter.error(openFailureText(server, path, DatabaseKind::Company));
         return false;
     }
     s.progress.show(QStringLiteral("Inicializace databáze\nprosím čekejte..."));

@@ -16,6 +16,11 @@ QString invalidCompanyNameText(const QString &name);
 
 // Every *.MDB of the data folder other than Global.MDB, by base name.
 QStringList companyDatabaseNames(const QString &dataFolder);
+// The same for the session's storage: the files, or in server mode the company schemas
+// (kv_<name>, names in lower case). Empty when the server cannot be reached.
+QStringList companyDatabaseNames(Session &session);
+// Whether the database of a name ("Global" or a company) exists: the file, or the schema.
+bool databaseExists(Session &session, const QString &name);
 
 // Table change stamps of the watched tables, LOCK/<nn><company>.tsf.
 QStringList tableStampPaths(const QString &lockFolder, const QString &company);

@@ -17,6 +17,8 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -53,10 +55,10 @@ sqlite3 *sqliteHandle(QSqlDatabase &db)
 // Connections in server mode and the settings they use (owned by the session or the caller).
 // Stations in tests and workers make connections on threads of their own.
 QMutex g_serverModesMutex;
-QHash<const Database *, ServerConnection *> &serverModes()
+QHash<const Database *, std::shared_ptr<ServerConnection>> &serverModes()
 {
     // Never destroyed: a connection may outlive it at the end of the process.
-    static auto *modes = new QHash<const Database *, ServerConnection *>;
+    static auto *modes = new QHash<const Database *, std::shared_ptr<ServerConnection>>;
     return *modes;
 }
 
@@ -307,28 +309,31 @@ bool openOnServer(QSqlDatabase &db, const QString &connectionName, ServerConnect
         QSqlQuery q(db);
         if (schema.isEmpty())
             return q.exec(QStringLiteral("SET search_path TO public")) ? QString() : q.lastError().text();
-        q.prepare(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = :Schema"));
-        q.bindValue(QStringLiteral(":Schema"), schema);
-        if (!q.exec() || !q.next() || q.value(0).toInt() != 1)
-            return QStringLiteral("Databáze %1 na serveru neexistuje.").arg(QFileInfo(path).completeBaseName());
         // The schema first, public after it for the collation CZECH and the function CZFOLD.
         if (!q.exec(QStringLiteral("SET search_path TO %1, public").arg(quotedIdentifier(schema))))
             return q.lastError().text();
         // The marker: a shared advisory lock for as long as the connection lives (the server
         // drops it with a connection that dies). A station deleting or rebuilding the schema
         // holds it exclusively for a moment, so it is tried again for a short while, as the file is.
-        const qint64 key = advisoryKey(QStringLiteral("~") + schema + QStringLiteral(".ldb"));
+        const qint64 key = serverMarkerKey(schema);
         for (int attempt = 0;; ++attempt) {
             q.prepare(QStringLiteral("SELECT pg_try_advisory_lock_shared(:Key)"));
             q.bindValue(QStringLiteral(":Key"), key);
             if (!q.exec() || !q.next())
                 return q.lastError().text();
             if (q.value(0).toBool())
-                return {};
+                break;
             if (attempt == kMarkerAttempts)
                 return Database::markerHeldText(path);
             QThread::msleep(kMarkerRetryMs);
         }
+        // Looked for with the marker held: a station deleting the schema holds it exclusively
+        // until the schema is gone.
+        q.prepare(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = :Schema"));
+        q.bindValue(QStringLiteral(":Schema"), schema);
+        if (!q.exec() || !q.next() || q.value(0).toInt() != 1)
+            return QStringLiteral("Databáze %1 na serveru neexistuje.").arg(QFileInfo(path).completeBaseName());
+        return {};
     }();
     if (error.isEmpty())
         return true;
@@ -340,17 +345,25 @@ bool openOnServer(QSqlDatabase &db, const QString &connectionName, ServerConnect
 
 void setServerMode(Database &db, ServerConnection *server)
 {
+    // Not owned: the caller keeps the settings alive.
+    setServerMode(db, server ? std::shared_ptr<ServerConnection>(std::shared_ptr<void>(), server) : nullptr);
+}
+
+void setServerMode(Database &db, std::shared_ptr<ServerConnection> server)
+{
+    std::shared_ptr<ServerConnection> released;  // let go outside the lock
     const QMutexLocker lock(&g_serverModesMutex);
-    if (server)
-        serverModes().insert(&db, server);
-    else
-        serverModes().remove(&db);
+    if (server) {
+        released = std::exchange(serverModes()[&db], std::move(server));
+    } else {
+        released = serverModes().take(&db);
+    }
 }
 
 ServerConnection *serverOf(const Database &db)
 {
     const QMutexLocker lock(&g_serverModesMutex);
-    return serverModes().value(&db);
+    return serverModes().value(&db).get();
 }
 
 bool openServerDatabase(Database &db) { return serverOf(db) && db.open(QString()); }
@@ -646,8 +659,7 @@ bool otherStationsPresent(Database &db)
         // none but this station's own connection holds it. Taken and let go at once.
         if (!db.isOpen())
             return true;
-        const QVariantMap key{{QStringLiteral("Key"),
-                               advisoryKey(QStringLiteral("~") + schemaOf(db) + QStringLiteral(".ldb"))}};
+        const QVariantMap key{{QStringLiteral("Key"), serverMarkerKey(schemaOf(db))}};
         if (!db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(:Key)"), key).toBool())
             return true;
         db.scalar(QStringLiteral("SELECT pg_advisory_unlock(:Key)"), key);

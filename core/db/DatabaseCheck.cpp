@@ -1,11 +1,13 @@
 #include "core/db/DatabaseCheck.h"
 
 #include "core/db/Database.h"
+#include "core/db/ServerConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -120,15 +122,25 @@ DatabaseCheck checkDatabaseStructure(Database &db, DatabaseKind kind)
 
 DatabaseCheck checkDatabaseStructure(QSqlDatabase &db, DatabaseKind kind)
 {
+    // On the server the connection's schema is the database; its tables come from the catalogue
+    // and a failure there is the server's or the network's, never a damaged file.
+    const bool server = db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    const auto failure = [server](const QSqlError &e) {
+        return server ? DatabaseCheck{DatabaseCheck::State::Unreadable,
+                                      QStringLiteral("databázový server dotaz odmítl (%1)").arg(e.databaseText().trimmed()), 0}
+                      : engineFailure(e);
+    };
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        return engineFailure(q.lastError());
+    if (!q.exec(server ? QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                        "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'")
+                       : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return failure(q.lastError());
     QSet<QString> tables;
     while (q.next())
         tables.insert(q.value(0).toString().toUpper());
     if (q.lastError().isValid())
-        return engineFailure(q.lastError());
+        return failure(q.lastError());
     q.finish();
 
     QStringList missing;
@@ -148,10 +160,10 @@ DatabaseCheck checkDatabaseStructure(QSqlDatabase &db, DatabaseKind kind)
     }
 
     if (!q.exec(QStringLiteral("SELECT VerID FROM Verze")))
-        return engineFailure(q.lastError());
+        return failure(q.lastError());
     if (!q.next()) {
         if (q.lastError().isValid())
-            return engineFailure(q.lastError());
+            return failure(q.lastError());
         return DatabaseCheck::damaged(QStringLiteral("tabulka Verze je prázdná, strukturní verzi nelze zjistit"));
     }
     const QVariant value = q.value(0);
@@ -200,6 +212,21 @@ DatabaseCheck checkDatabase(const QString &path, DatabaseKind kind)
     return check;
 }
 
+DatabaseCheck checkDatabase(ServerConnection *server, const QString &path, DatabaseKind kind)
+{
+    if (!server)
+        return checkDatabase(path, kind);
+    Database db(QStringLiteral("check"));
+    setServerMode(db, server);
+    if (!db.open(path)) {
+        QString reason = db.lastError().trimmed();
+        while (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        return {DatabaseCheck::State::Unreadable, reason, 0};
+    }
+    return checkDatabaseStructure(db, kind);
+}
+
 DatabaseKind databaseKindOf(const QString &path)
 {
     return QFileInfo(path).fileName().compare(QStringLiteral("Global.MDB"), Qt::CaseInsensitive) == 0
@@ -207,29 +234,52 @@ DatabaseKind databaseKindOf(const QString &path)
         : DatabaseKind::Company;
 }
 
+namespace {
+QString damagedText(const QString &path, bool global, const DatabaseCheck &check, bool server = false);
+} // namespace
+
 QString damagedDatabaseText(const QString &path, const DatabaseCheck &check)
 {
-    const bool global = databaseKindOf(path) == DatabaseKind::Global;
+    return damagedText(path, databaseKindOf(path) == DatabaseKind::Global, check);
+}
+
+QString damagedDatabaseText(ServerConnection *server, const QString &path, const DatabaseCheck &check)
+{
+    if (!server)
+        return damagedDatabaseText(path, check);
+    return damagedText(serverDatabaseLabel(QFileInfo(path).completeBaseName()),
+                       databaseKindOf(path) == DatabaseKind::Global, check, true);
+}
+
+namespace {
+QString damagedText(const QString &path, bool global, const DatabaseCheck &check, bool server)
+{
+    // On the server the schema takes the file's place in the words.
+    const QString leftAlone = server ? QStringLiteral(".\n\nDatabáze byla ponechána beze změny. ")
+                                     : QStringLiteral(".\n\nSoubor byl ponechán beze změny. ");
     switch (check.state) {
     case DatabaseCheck::State::Damaged:
         return (global ? QStringLiteral("Hlavní databáze ") : QStringLiteral("Databáze firmy ")) + path
-            + QStringLiteral(" je poškozená: ") + check.reason
-            + QStringLiteral(".\n\nSoubor byl ponechán beze změny. Obnovte data ze zálohy (Ostatní/Zálohování/Obnovení "
+            + QStringLiteral(" je poškozená: ") + check.reason + leftAlone
+            + QStringLiteral("Obnovte data ze zálohy (Ostatní/Zálohování/Obnovení "
                              "dat ze zálohy), nebo databáze zkontrolujte nástrojem \"Správa databází\" (Ostatní/Seznam "
                              "firem/Opravit databáze).");
     case DatabaseCheck::State::Foreign:
-        return QStringLiteral("Soubor ") + path + QStringLiteral(" není databází programu Kvindal: ") + check.reason
-            + QStringLiteral(".\n\nSoubor byl ponechán beze změny. Pokud do datové složky nepatří, přesuňte jej "
-                             "jinam; pokud jde o databázi ")
+        return (server ? QStringLiteral("Databáze ") : QStringLiteral("Soubor ")) + path
+            + QStringLiteral(" není databází programu Kvindal: ") + check.reason + leftAlone
+            + (server ? QStringLiteral("Pokud na server nepatří, odstraňte ji; pokud jde o databázi ")
+                      : QStringLiteral("Pokud do datové složky nepatří, přesuňte jej jinam; pokud jde o databázi "))
             + (global ? QStringLiteral("programu") : QStringLiteral("firmy"))
             + QStringLiteral(", obnovte ji ze zálohy (Ostatní/Zálohování/Obnovení dat ze zálohy).");
     case DatabaseCheck::State::Unreadable:
         return QStringLiteral("Databázi ") + path + QStringLiteral(" nyní nelze číst: ") + check.reason
-            + QStringLiteral(".\n\nZkontrolujte dostupnost datové složky a oprávnění k souboru a zkuste to znovu.");
+            + (server ? QStringLiteral(".\n\nZkontrolujte spojení s databázovým serverem a zkuste to znovu.")
+                      : QStringLiteral(".\n\nZkontrolujte dostupnost datové složky a oprávnění k souboru a zkuste to znovu."));
     case DatabaseCheck::State::Sound: break;
     }
     return {};
 }
+} // namespace
 
 QString openFailureText(const QString &path, DatabaseKind kind)
 {
@@ -238,4 +288,22 @@ QString openFailureText(const QString &path, DatabaseKind kind)
         return damagedDatabaseText(path, check);
     return QStringLiteral("Databázi ") + path
         + QStringLiteral(" nelze otevřít.\n\nZkontrolujte dostupnost datové složky a oprávnění k souboru a zkuste to znovu.");
+}
+
+QString openFailureText(ServerConnection *server, const QString &path, DatabaseKind kind)
+{
+    if (!server)
+        return openFailureText(path, kind);
+    const QString name = QFileInfo(path).completeBaseName();
+    const DatabaseCheck check = checkDatabase(server, path, kind);
+    if (!check.sound())
+        return damagedDatabaseText(server, path, check);
+    return QStringLiteral("Databázi ") + serverDatabaseLabel(name)
+        + QStringLiteral(" nelze otevřít.\n\nZkontrolujte spojení s databázovým serverem a zkuste to znovu.");
+}
+
+QString serverDatabaseLabel(const QString &databaseName)
+{
+    return databaseName + QStringLiteral(" (schéma ") + serverSchemaName(databaseName)
+        + QStringLiteral(" na databázovém serveru)");
 }

@@ -3,6 +3,7 @@
 
 class Database;
 class QSqlDatabase;
+struct ServerConnection;
 
 // Whether a file of the data folder really is one of the program's databases, found out before
 // anything is written to it. A damaged or foreign file is refused and left exactly as it was, with
@@ -38,16 +39,24 @@ DatabaseCheck checkDatabaseStructure(QSqlDatabase &db, DatabaseKind kind);
 // Both of the above on a file opened just for the check (reads only, sets nothing up: the file
 // stays as it was). Run before a connection of the program opens a file, which configures it.
 DatabaseCheck checkDatabase(const QString &path, DatabaseKind kind);
+// The same for either storage: with server settings the schema of the path's base name is looked
+// up in the server's catalogue and its structure checked (reads only); without, the file.
+DatabaseCheck checkDatabase(ServerConnection *server, const QString &path, DatabaseKind kind);
 
 // The kind a file of the data folder would be opened as: Global.MDB (any case) or a company.
 DatabaseKind databaseKindOf(const QString &path);
 
 // The message for the user: which file, what is wrong with it, and what to do.
 QString damagedDatabaseText(const QString &path, const DatabaseCheck &check);
+// The same naming the schema on the server when server settings are given.
+QString damagedDatabaseText(ServerConnection *server, const QString &path, const DatabaseCheck &check);
 
 // The message when a file could not be opened: what the check finds, or a general Czech text
 // (never empty, never the engine's English).
 QString openFailureText(const QString &path, DatabaseKind kind);
+QString openFailureText(ServerConnection *server, const QString &path, DatabaseKind kind);
+// How messages name a database on the server: "FIRMA1 (schéma kv_firma1 na databázovém serveru)".
+QString serverDatabaseLabel(const QString &databaseName);
 
 // The reason in Czech for an engine failure on reading (no English engine text reaches the user).
 QString engineFailureReason(int sqliteErrorCode);

@@ -62,7 +62,18 @@ qint64 advisoryKey(const QString &name)
     return qFromBigEndian<qint64>(digest.constData());
 }
 
+qint64 serverMarkerKey(const QString &schema)
+{
+    return advisoryKey(QStringLiteral("~") + schema + QStringLiteral(".ldb"));
+}
+
 void useServer(Session &s, ServerConnection *server)
+{
+    for (Database *db : {&s.global, &s.company, &s.aux})
+        setServerMode(*db, server && server->isSet() ? server : nullptr);
+}
+
+void useServer(Session &s, std::shared_ptr<ServerConnection> server)
 {
     for (Database *db : {&s.global, &s.company, &s.aux})
         setServerMode(*db, server && server->isSet() ? server : nullptr);

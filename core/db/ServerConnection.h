@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
 
 class Database;
 class IniFile;
@@ -39,6 +40,9 @@ QString serverSchemaName(const QString &databaseName);
 QString quotedIdentifier(const QString &name);
 // A lock name hashed to the 64-bit key of a PostgreSQL advisory lock.
 qint64 advisoryKey(const QString &name);
+// The key of a schema's marker (what the .ldb file is for a database file): every connection to
+// the schema holds it shared; deleting or rebuilding the schema holds it exclusively.
+qint64 serverMarkerKey(const QString &schema);
 
 // Server mode of a connection: every later open(path) addresses the schema of the path's base
 // name on the server instead of the file (".../FIRMA.MDB" is kv_firma, Global.MDB kv_global), and
@@ -46,9 +50,13 @@ qint64 advisoryKey(const QString &name);
 // The settings stay owned by the caller for as long as the connection uses them (a password asked
 // for is kept there).
 void setServerMode(Database &db, ServerConnection *server);
+// The same, the connection sharing the ownership of the settings (start-up reads them from Run.ini
+// and they live as long as the session's connections use them).
+void setServerMode(Database &db, std::shared_ptr<ServerConnection> server);
 ServerConnection *serverOf(const Database &db);
 // Switches a session's three connections (before they are opened); see setServerMode.
 void useServer(Session &s, ServerConnection *server);
+void useServer(Session &s, std::shared_ptr<ServerConnection> server);
 // A connection in server mode to the server database itself, in no schema of the program (setting
 // up the server, creating and dropping schemas). Holds no marker.
 bool openServerDatabase(Database &db);

@@ -262,3 +262,66 @@ bool dropServerSchema(Database &server, const QString &databaseName, QString *er
                        {}, false)
         || failWith(error, server.lastError());
 }
+
+namespace {
+
+// The schema's marker taken exclusively for the life of the guard; false when anyone holds it.
+class ExclusiveMarker
+{
+public:
+    ExclusiveMarker(Database &server, const QString &databaseName)
+        : m_server(server), m_key{{QStringLiteral("Key"), serverMarkerKey(serverSchemaName(databaseName))}}
+    {
+        m_held = server.scalar(QStringLiteral("SELECT pg_try_advisory_lock(:Key)"), m_key).toBool();
+    }
+    ~ExclusiveMarker()
+    {
+        if (m_held)
+            m_server.scalar(QStringLiteral("SELECT pg_advisory_unlock(:Key)"), m_key);
+    }
+    ExclusiveMarker(const ExclusiveMarker &) = delete;
+    ExclusiveMarker &operator=(const ExclusiveMarker &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    Database &m_server;
+    QVariantMap m_key;
+    bool m_held = false;
+};
+
+const QString kDeleteStamps = QStringLiteral("DELETE FROM public.Razitka WHERE Firma = :Firma");
+
+} // namespace
+
+bool clearServerStamps(Database &server, const QString &databaseName)
+{
+    const ExclusiveMarker marker(server, databaseName);
+    if (!marker.held())
+        return false;
+    server.exec(kDeleteStamps, {{QStringLiteral("Firma"), serverSchemaName(databaseName)}}, {}, false);
+    return true;
+}
+
+ServerDrop dropUnusedServerSchema(Database &server, const QString &databaseName, QString *error)
+{
+    const ExclusiveMarker marker(server, databaseName);
+    if (!marker.held())
+        return ServerDrop::InUse;
+    Transaction tx(server);
+    if (!tx.ok()) {
+        failWith(error, server.handle().lastError().text());
+        return ServerDrop::Failed;
+    }
+    if (!dropServerSchema(server, databaseName, error))
+        return ServerDrop::Failed;
+    // Kept, a new company of the same name would start with the deleted one's stamps.
+    if (!server.exec(kDeleteStamps, {{QStringLiteral("Firma"), serverSchemaName(databaseName)}}, {}, false)) {
+        failWith(error, server.lastError());
+        return ServerDrop::Failed;
+    }
+    if (!tx.commit()) {
+        failWith(error, server.handle().lastError().text());
+        return ServerDrop::Failed;
+    }
+    return ServerDrop::Dropped;
+}

@@ -47,3 +47,14 @@ bool fillServerSchema(Database &server, Database &source, const QString &databas
                       Progress *progress = nullptr);
 // Drops the schema of a database name with everything in it.
 bool dropServerSchema(Database &server, const QString &databaseName, QString *error);
+
+// The table change stamps of a company (rows of public.Razitka) go when no other station has the
+// company open: tested and done while holding the schema's marker exclusively, so no station can
+// open the company in between. On a connection that does not hold that marker itself (the
+// global connection or one from openServerDatabase). False when someone has it open.
+bool clearServerStamps(Database &server, const QString &databaseName);
+
+// Deleting a company: the schema is dropped with everything in it, and its stamps with it, while
+// the marker is held exclusively (a station that tries to open it meanwhile waits, then fails).
+enum class ServerDrop { Dropped, InUse, Failed };
+ServerDrop dropUnusedServerSchema(Database &server, const QString &databaseName, QString *error);

@@ -4,6 +4,8 @@
 #include "core/Prompter.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseCheck.h"
+#include "core/db/ServerConnection.h"
+#include "core/db/ServerSchema.h"
 
 #include <QSqlQuery>
 
@@ -95,8 +97,14 @@ const std::vector<UpgradeStep> &companyUpgradeSteps()
 QSet<QString> columnCatalogue(Database &db)
 {
     QSet<QString> out;
-    QSqlQuery q = db.query(QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
-                                          "WHERE m.type = 'table'"));
+    // On the server: the columns of the connection's own schema (the company or kv_global).
+    QSqlQuery q = db.query(serverOf(db)
+                               ? QStringLiteral("SELECT c.table_name, c.column_name FROM information_schema.columns c "
+                                                "JOIN information_schema.tables t ON t.table_schema = c.table_schema "
+                                                "AND t.table_name = c.table_name "
+                                                "WHERE c.table_schema = current_schema() AND t.table_type = 'BASE TABLE'")
+                               : QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                                "WHERE m.type = 'table'"));
     while (q.next()) {
         const QString table = q.value(0).toString().toUpper();
         out.insert(table + QLatin1Char('.') + q.value(1).toString().toUpper());
@@ -149,11 +157,12 @@ bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompte
     }
     if (!db.isOpen()) {
         progress.hide();
-        prompter.error(openFailureText(path, global ? DatabaseKind::Global : DatabaseKind::Company));
+        prompter.error(openFailureText(serverOf(db), path, global ? DatabaseKind::Global : DatabaseKind::Company));
         return false;
     }
 
     ProgressScope working(progress, QStringLiteral("Probíhá převod databáze\nprosím čekejte..."));
+    const bool server = serverOf(db) != nullptr;
     const QSet<QString> catalogue = columnCatalogue(db);
     Transaction tx(db);
     auto fail = [&](const QString &stmt) {
@@ -165,10 +174,12 @@ bool upgradeDatabase(Database &db, const QString &companyName, Prompter &prompte
         if (catalogue.contains(step.table.toUpper() + QLatin1Char('.') + step.column.toUpper()))
             continue;
         for (const QString &stmt : step.statements) {
-            const QVariantMap params = stmt.startsWith(QLatin1String("UPDATE"))
-                ? QVariantMap{{step.column, step.defaultValue}} : QVariantMap{};
-            if (!db.exec(stmt, params, {}, false))
-                return fail(stmt);
+            const bool update = stmt.startsWith(QLatin1String("UPDATE"));
+            const QVariantMap params = update ? QVariantMap{{step.column, step.defaultValue}} : QVariantMap{};
+            // Column types and new tables in the server's words, as the templates are made there.
+            const QString sql = server && !update ? serverStatement(stmt) : stmt;
+            if (!db.exec(sql, params, {}, false))
+                return fail(sql);
         }
         if (step.fillGuids) {
             const QString update = QStringLiteral("UPDATE %1 SET %2 = :%2 WHERE ID = :ID").arg(step.table, step.column);
@@ -203,20 +214,23 @@ const QStringList &retiredIndexes()
 bool ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &progress)
 {
     const QString list = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    const bool server = serverOf(db) != nullptr;
     QStringList missing;
     QStringList retired;
     {
-        Database templ(QStringLiteral("template"));
+        Database templ(QStringLiteral("template"));  // the template is always a file of the program
         if (!templ.open(templatePath, Database::OpenMode::ReadOnly))
             return true;
         QSet<QString> present;
-        QSqlQuery have = db.query(list);
+        // On the server: the indexes of the connection's schema (names folded to lower case there).
+        QSqlQuery have = db.query(server ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                                         : list);
         while (have.next())
             present.insert(have.value(0).toString().toUpper());
         QSqlQuery wanted = templ.query(list);
         while (wanted.next())
             if (!present.contains(wanted.value(0).toString().toUpper()))
-                missing << wanted.value(1).toString();
+                missing << (server ? serverStatement(wanted.value(1).toString()) : wanted.value(1).toString());
         for (const QString &name : retiredIndexes())
             if (present.contains(name.toUpper()))
                 retired << name;
@@ -236,10 +250,19 @@ bool ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &
     Transaction tx(db);
     if (!tx.ok())
         return true;
-    for (const QString &sql : missing)
-        db.exec(sql, {}, {}, false);
+    QStringList statements = missing;
     for (const QString &name : retired)  // names from the fixed list above
-        db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name, {}, {}, false);
+        statements << QStringLiteral("DROP INDEX IF EXISTS ") + name;
+    for (const QString &sql : statements) {
+        // A failed statement aborts the whole transaction on the server: each one runs behind a
+        // savepoint there, so a failure undoes that statement alone, as it does in SQLite.
+        if (server)
+            db.exec(QStringLiteral("SAVEPOINT kv_index"), {}, {}, false);
+        const bool done = db.exec(sql, {}, {}, false);
+        if (server)
+            db.exec(done ? QStringLiteral("RELEASE SAVEPOINT kv_index") : QStringLiteral("ROLLBACK TO SAVEPOINT kv_index"),
+                    {}, {}, false);
+    }
     tx.commit();
     return true;
 }

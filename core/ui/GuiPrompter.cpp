@@ -72,6 +72,23 @@ bool GuiPrompter::input(const QString &title, const QString &label, QString &val
     return ok;
 }
 
+bool GuiPrompter::password(const QString &title, const QString &label, QString &value)
+{
+    WorkingWindowsAside aside;
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("PasswordDialog"));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Storno"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}
+
 void GuiPrompter::report(const QString &heading, const QStringList &lines)
 {
     WorkingWindowsAside aside;

@@ -12,5 +12,7 @@ public:
     void error(const QString &text) override;
     bool question(const QString &text) override;
     bool input(const QString &title, const QString &label, QString &value) override;
+    // The input dialog with its line edit in QLineEdit::Password mode.
+    bool password(const QString &title, const QString &label, QString &value) override;
     void report(const QString &heading, const QStringList &lines) override;
 };

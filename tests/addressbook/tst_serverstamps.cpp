@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "addressbook/TableStamps.h"
 #include "core/Session.h"
+#include "core/db/CompanyDatabase.h"
 #include "core/db/ServerConnection.h"
 
 #include <QtTest>
@@ -18,6 +19,8 @@ private slots:
     void anotherStationSeesTheStampWithTheData();
     void stampsAreComparedByDifference();
     void suspendedStampingWritesOnlyAroundTheRun();
+    void openingClearsStampsWhenAlone_data();
+    void openingClearsStampsWhenAlone();
 
 private:
     // The stamp rows of the test company, by table.
@@ -121,6 +124,36 @@ void TestServerStamps::suspendedStampingWritesOnlyAroundTheRun()
     QVERIFY(s.company.exec("DELETE FROM public.Razitka"));
     QVERIFY(s.company.exec("UPDATE Adresar SET Nazev = 'y'"));
     QCOMPARE(stamped(), QStringList{"ADRESAR"});  // stamping is back
+}
+
+void TestServerStamps::openingClearsStampsWhenAlone_data()
+{
+    QTest::addColumn<bool>("otherStation");
+    QTest::newRow("alone: the company's stamps go") << false;
+    QTest::newRow("another station has it open: kept") << true;
+}
+
+// As the .tsf files of a company go at its opening when no other station has it open, so do its
+// rows on the server; another company's rows are never touched.
+void TestServerStamps::openingClearsStampsWhenAlone()
+{
+    QFETCH(bool, otherStation);
+    Session &a = **m_t;
+    Database *server = TestServer::root();
+    QVERIFY(server->exec("INSERT INTO public.Razitka (Firma, Tabulka, Hodnota) VALUES ('kv_firma', 'ADRESAR', 1), "
+                         "('kv_firma', 'ZASOBY', 1), ('kv_jina', 'ADRESAR', 1)"));
+    std::unique_ptr<SecondStation> b;
+    if (otherStation) {
+        b = std::make_unique<SecondStation>(a);
+        QVERIFY(b->opened);
+    }
+    a.company.close();  // this station's own connection would count as a station too
+    QVERIFY2(openCompanyDatabase(a, "FIRMA"), qPrintable((*m_t).prompter.last()));
+    const auto left = [&](const QString &company) {
+        return server->scalar("SELECT count(*) FROM public.Razitka WHERE Firma = :F AND Hodnota = 1", {{"F", company}}).toInt();
+    };
+    QCOMPARE(left("kv_firma"), otherStation ? 2 : 0);
+    QCOMPARE(left("kv_jina"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestServerStamps)

@@ -1,8 +1,12 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "app/startup/Startup.h"
 #include "core/DateFormat.h"
 #include "core/companies/CompanyList.h"
+#include "core/db/DatabaseCheck.h"
+#include "core/db/ServerConnection.h"
 #include "core/db/Upgrade.h"
+#include "core/locks/RecordLock.h"
 #include "core/Session.h"
 #include "core/fs/FileLock.h"
 #include "core/ini/IniFile.h"
@@ -46,11 +50,52 @@ public:
     int companyChoices = 0;
 };
 
+// Registered for both backends: in the server variant every Run.ini written here also names the
+// test cluster's database in [SERVER], so the same start runs against the server.
 void writeIni(const QString &programFolder, const QByteArray &text)
 {
     QFile f(programFolder + "Run.ini");
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
+    f.write(text + TestServer::runIniSection());
+}
+
+bool onServer() { return TestServer::connection() != nullptr; }
+
+bool databaseExists(const QString &dataFolder, const QString &name) { return TestServer::databaseExists(dataFolder, name); }
+
+// How messages name a database: the file's path, or the schema on the server.
+QString named(const QString &path)
+{
+    return onServer() ? serverDatabaseLabel(QFileInfo(path).completeBaseName()) : path;
+}
+
+bool hasIndex(Database &db, const QString &name)
+{
+    return (onServer() ? db.scalar("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
+                                   "AND indexname = lower(:Name)", {{"Name", name}})
+                       : db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = :Name",
+                                   {{"Name", name}}))
+               .toInt()
+        == 1;
+}
+
+// The server's counterparts of the damaged files: a schema of another program, an empty Verze.
+// False for damage only a file can have.
+bool makeHostileSchema(const TestFolders &folders, const QString &kind, const QString &name)
+{
+    Database *server = TestServer::root();
+    const QString schema = "kv_" + name.toLower();
+    if (kind == "foreign schema") {
+        folders.installTemplate(name.compare("Global", Qt::CaseInsensitive) == 0 ? "0002.res" : "0003.res", name + ".MDB");
+        return server->exec("DROP SCHEMA " + schema + " CASCADE") && server->exec("CREATE SCHEMA " + schema)
+            && server->exec("CREATE TABLE " + schema + ".Faktury (ID BIGINT PRIMARY KEY, Cislo TEXT)")
+            && server->exec("INSERT INTO " + schema + ".Faktury VALUES (1, 'F2026001')");
+    }
+    if (kind == "empty Verze") {
+        folders.installTemplate(name.compare("Global", Qt::CaseInsensitive) == 0 ? "0002.res" : "0003.res", name + ".MDB");
+        return server->exec("DELETE FROM " + schema + ".Verze");
+    }
+    return false;
 }
 } // namespace
 
@@ -87,6 +132,7 @@ private slots:
     void damagedLastCompanyOffersTheList();
     void damagedGlobalEndsWithCzechMessage_data();
     void damagedGlobalEndsWithCzechMessage();
+    void serverPasswordIsAskedAndKeptInMemory();
 
 private:
     Session &session();
@@ -100,7 +146,9 @@ private:
 
 void TestStartup::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_session.reset();
+    TestServer::dropSchemas();
     m_folders = std::make_unique<TestFolders>();
     newSession();
 }
@@ -119,14 +167,24 @@ Session &TestStartup::session() { return *m_session; }
 
 void TestStartup::firstStartWithoutRunIni()
 {
+    // The server variant: a Run.ini that names only the server, on an empty server database.
+    if (onServer())
+        writeIni(m_folders->programFolder(), {});
     m_ui.folders = {"local"};
     QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->last()));
     const QString data = m_folders->programFolder() + "DATA/";
     QCOMPARE(m_ui.dialogs, 1);
     QCOMPARE(m_ui.offeredLocal, data);
     QCOMPARE(session().dataFolder, data);
-    for (const char *entry : {"Global.MDB", "DEMO.MDB", "PRINT", "LOCK", "index.rpo", "vitejte.rpo"})
+    for (const char *entry : {"PRINT", "LOCK", "index.rpo", "vitejte.rpo"})
         QVERIFY2(QFileInfo::exists(data + entry), entry);
+    for (const char *database : {"Global", "DEMO"})
+        QVERIFY2(databaseExists(data, database), database);
+    if (onServer()) {  // the databases are on the server only
+        QVERIFY(!QFileInfo::exists(data + "Global.MDB"));
+        QVERIFY(!QFileInfo::exists(data + "DEMO.MDB"));
+        QCOMPARE(schemaOf(session().company), QString("kv_demo"));
+    }
     QVERIFY(QFileInfo::exists(m_folders->programFolder() + "ZALOHY"));
     QVERIFY(QFileInfo(session().tempFolder).isDir());
     const QFile::Permissions perms = QFile::permissions(session().tempFolder);
@@ -139,7 +197,13 @@ void TestStartup::firstStartWithoutRunIni()
     QVERIFY(session().company.isOpen());
     QVERIFY(!session().companyTitle.isEmpty());
     // Nothing is written to Run.ini before the exit.
-    QVERIFY(!QFileInfo::exists(m_folders->programFolder() + "Run.ini"));
+    if (onServer()) {
+        QFile ini(m_folders->programFolder() + "Run.ini");
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), TestServer::runIniSection());
+    } else {
+        QVERIFY(!QFileInfo::exists(m_folders->programFolder() + "Run.ini"));
+    }
 }
 
 void TestStartup::dataPathWithBlanksIsNormalised()
@@ -195,16 +259,31 @@ void TestStartup::exclusiveMarker()
     const QString marker = m_folders->dataFolder() + "LOCK/~program.lck";
     QDir().mkpath(m_folders->dataFolder() + "LOCK");
     FileLock backup;
-    if (held)
+    // On the server the marker is an advisory lock of another station's global connection.
+    ScriptedPrompter otherPrompter;
+    SilentProgress otherProgress;
+    Session other(otherPrompter, otherProgress);
+    RecordLock serverBackup;
+    if (onServer()) {
+        useTestFolders(other, *m_folders);
+        other.tempFolder = m_folders->root() + "/other-temp/";
+        TestServer::use(other);
+        QVERIFY(other.global.open(m_folders->installTemplate("0002.res", "Global.MDB")));
+        if (held) {
+            serverBackup = RecordLock::exclusive(other);
+            QVERIFY(serverBackup);
+        }
+    } else if (held) {
         QVERIFY(backup.acquire(marker, FileLock::Mode::Exclusive));
-    else
+    } else {
         QFile(marker).open(QIODevice::WriteOnly);
+    }
     QCOMPARE(startProgram(session(), m_ui), !held);
     if (held)
         QCOMPARE(m_prompter->texts(),
                  QStringList{"Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup (např. "
                              "zálohování). Počkejte na dokončení a zkuste program znovu spustit."});
-    else
+    else if (!onServer())
         QVERIFY(!QFileInfo::exists(marker));
 }
 
@@ -282,6 +361,7 @@ void TestStartup::exitWritesConfigurationBack()
     QCOMPARE(ini.value("CONFIG", "BuilderMode"), QString("1"));
     QVERIFY(ini.serialize().startsWith("; stanice"));
     Database global("check");
+    TestServer::use(global);
     QVERIFY(global.open(m_folders->programFolder() + "DATA/Global.MDB"));
     QCOMPARE(global.scalar("SELECT IDZalohy FROM KonfigTab").toInt(), 42);
     // The next start needs no dialog and installs nothing again.
@@ -304,6 +384,7 @@ void TestStartup::missingIndexesAreMadeOnOpening()
                                              + "\n[CONFIG]\nLastDBName=FIRMA1\nRunPrgFirst=0\n");
     {
         Database old("old");
+        TestServer::use(old);
         QVERIFY(old.open(m_folders->installTemplate("0001.res", "FIRMA1.MDB")));
         QVERIFY(old.exec("DROP INDEX " + index));
         // Indexes of earlier builds that this one no longer keeps.
@@ -311,10 +392,9 @@ void TestStartup::missingIndexesAreMadeOnOpening()
         QVERIFY(old.exec("CREATE INDEX Zasoby_CenSkupina ON Zasoby (CenSkupina)"));
     }
     QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->texts().join('|')));
-    QCOMPARE(session().company.scalar("SELECT count(*) FROM sqlite_master WHERE name = :Name", {{"Name", index}}).toInt(),
-             1);
+    QVERIFY(hasIndex(session().company, index));
     for (const QString &name : retiredIndexes())
-        QCOMPARE(session().company.scalar("SELECT count(*) FROM sqlite_master WHERE name = :N", {{"N", name}}).toInt(), 0);
+        QVERIFY2(!hasIndex(session().company, name), qPrintable(name));
 }
 
 void TestStartup::datePattern_data()
@@ -423,7 +503,7 @@ void TestStartup::unwritableRunIniIsReported()
     if (!folder) {
         QFile f(ini);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), text);
+        QCOMPARE(f.readAll(), text + TestServer::runIniSection());
     }
 }
 
@@ -470,7 +550,9 @@ void TestStartup::damagedLastCompanyOffersTheList()
 {
     QFETCH(QString, kind);
     const QString path = m_folders->dataFolder() + "FIRMA1.MDB";
-    QVERIFY(HostileDatabase::make(kind, path));
+    if (onServer() && !makeHostileSchema(*m_folders, kind, "FIRMA1"))
+        QSKIP("damage only a file can have");
+    QVERIFY(onServer() || HostileDatabase::make(kind, path));
     const QByteArray before = HostileDatabase::contents(path);
     writeIni(m_folders->programFolder(), "[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8()
                                              + "\n[CONFIG]\nLastDBName=FIRMA1\n");
@@ -479,7 +561,8 @@ void TestStartup::damagedLastCompanyOffersTheList()
     QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->texts().join('|')));
     QCOMPARE(m_prompter->messages.size(), 1);
     QCOMPARE(m_prompter->messages[0].kind, Prompter::Kind::Error);
-    QVERIFY2(m_prompter->last().contains(path), qPrintable(m_prompter->last()));
+    QVERIFY2(m_prompter->last().contains(named(path)), qPrintable(m_prompter->last()));
+    QVERIFY(databaseExists(m_folders->dataFolder(), "FIRMA1"));
     QCOMPARE(m_ui.companyChoices, 1);
     QCOMPARE(session().companyName, QString("DEMO"));
     QCOMPARE(HostileDatabase::contents(path), before);
@@ -505,15 +588,58 @@ void TestStartup::damagedGlobalEndsWithCzechMessage()
     QFETCH(QString, kind);
     QFETCH(QString, verdict);
     const QString path = m_folders->dataFolder() + "Global.MDB";
-    QVERIFY(HostileDatabase::make(kind, path));
+    if (onServer()) {
+        if (!makeHostileSchema(*m_folders, kind, "Global"))
+            QSKIP("damage only a file can have");
+        verdict.replace("Soubor ", "Databáze ");
+    }
+    QVERIFY(onServer() || HostileDatabase::make(kind, path));
     const QByteArray before = HostileDatabase::contents(path);
     writeIni(m_folders->programFolder(), "[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8() + "\n");
     QVERIFY(!startProgram(session(), m_ui));
     QCOMPARE(m_prompter->messages.size(), 1);
-    QVERIFY2(m_prompter->last().startsWith(verdict.arg(path)), qPrintable(m_prompter->last()));
+    QVERIFY2(m_prompter->last().startsWith(verdict.arg(named(path))), qPrintable(m_prompter->last()));
     for (const char *engine : {"no such table", "not a database", "Unable to", "malformed"})
         QVERIFY2(!m_prompter->last().contains(engine), qPrintable(m_prompter->last()));
     QCOMPARE(HostileDatabase::contents(path), before);
+}
+
+// The server's password never reaches Run.ini or a message: asked through the prompter's hidden
+// input when the server wants it, kept in the settings of the run.
+void TestStartup::serverPasswordIsAskedAndKeptInMemory()
+{
+    QFile f(m_folders->programFolder() + "Run.ini");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8() + "\n");
+    f.close();
+    QVERIFY(!readServerSettings(session()));  // no [SERVER]: files
+
+    QVERIFY(f.open(QIODevice::Append));
+    f.write("[SERVER]\nHost=db.kancelar.cz\nPort=6543\nDatabase=kvindal\nUser=novak\nSslMode=require\n");
+    f.close();
+    const std::shared_ptr<ServerConnection> server = readServerSettings(session());
+    QVERIFY(server);
+    QCOMPARE(server->host, QString("db.kancelar.cz"));
+    QCOMPARE(server->port, 6543);
+    QCOMPARE(server->user, QString("novak"));
+    QVERIFY(server->password.isEmpty());
+    QVERIFY(server->askPassword);
+
+    m_prompter->passwords = {"Tajné-heslo 1"};
+    QString typed;
+    QVERIFY(server->askPassword(typed));
+    QCOMPARE(typed, QString("Tajné-heslo 1"));
+    QCOMPARE(m_prompter->texts(),
+             QStringList{"Heslo k databázovému serveru\nHeslo uživatele novak k databázi kvindal na serveru db.kancelar.cz:"});
+    QVERIFY(!server->askPassword(typed));  // cancelled
+
+    server->password = typed;  // as the connection keeps it for the run
+    session().dataFolder = m_folders->dataFolder();
+    QVERIFY(writeConfiguration(session()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    QVERIFY(written.contains("Database=kvindal"));
+    QVERIFY(!written.contains("Tajné"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -25,6 +25,8 @@ private slots:
     void otherMenuHasEveryEntry();
     void missingCompanyOffersTheFullList();
     void messageIsNotHiddenBehindWorkingWindow();
+    void passwordIsTypedHidden_data();
+    void passwordIsTypedHidden();
 };
 
 static QRadioButton *radio(QWidget &w, const QString &text)
@@ -140,6 +142,38 @@ void TestStartupWindows::messageIsNotHiddenBehindWorkingWindow()
     QCOMPARE(shownText, QString("Databáze firmy FIRMA.MDB je poškozená"));
     QVERIFY(!workingShownWithMessage);
     QVERIFY(working.isVisible());  // back once the message is read
+}
+
+void TestStartupWindows::passwordIsTypedHidden_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("OK gives the typed password") << true;
+    QTest::newRow("Storno gives none") << false;
+}
+
+// The database server's password: typed into a line edit that shows no characters.
+void TestStartupWindows::passwordIsTypedHidden()
+{
+    QFETCH(bool, confirm);
+    GuiPrompter prompter;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QString label;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        label = dialog->windowTitle();
+        if (auto *edit = dialog->findChild<QLineEdit *>()) {
+            echo = edit->echoMode();
+            QTest::keyClicks(edit, "tajne-heslo");
+        }
+        QTest::keyClick(dialog, confirm ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    QString password = "před";
+    QCOMPARE(prompter.password("Heslo k databázovému serveru", "Heslo uživatele kvindal:", password), confirm);
+    QCOMPARE(label, QString("Heslo k databázovému serveru"));
+    QCOMPARE(echo, QLineEdit::Password);
+    QCOMPARE(password, confirm ? QString("tajne-heslo") : QString("před"));
 }
 
 QTEST_MAIN(TestStartupWindows)

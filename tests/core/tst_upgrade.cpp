@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/db/Database.h"
 #include "core/db/Upgrade.h"
@@ -6,6 +7,7 @@
 #include <QtTest>
 
 // Older databases are made from the current templates by dropping what the upgrade adds.
+// Registered for both backends: on the server the same steps run in the server's words.
 class TestUpgrade : public QObject
 {
     Q_OBJECT
@@ -19,6 +21,7 @@ private slots:
     void currentDatabaseIsLeftAlone();
     void indexesChangeOnlyWhenAlone_data();
     void indexesChangeOnlyWhenAlone();
+    void oneIndexThatCannotBeMadeLeavesTheOthers();
 
 private:
     QString oldCompany();
@@ -26,6 +29,21 @@ private:
     ScriptedPrompter m_prompter;
     SilentProgress m_progress;
 };
+
+static bool hasIndex(Database &db, const QString &name, bool unique = false)
+{
+    if (TestServer::connection())
+        return db.scalar("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = lower(:N)"
+                         " AND (:Unique = 0 OR indexdef LIKE 'CREATE UNIQUE%')",
+                         {{"N", name}, {"Unique", unique ? 1 : 0}})
+                   .toInt()
+            == 1;
+    return db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = :N"
+                     " AND (:Unique = 0 OR sql LIKE 'CREATE UNIQUE%')",
+                     {{"N", name}, {"Unique", unique ? 1 : 0}})
+               .toInt()
+        == 1;
+}
 
 static void run(Database &db, const QStringList &statements)
 {
@@ -35,6 +53,7 @@ static void run(Database &db, const QStringList &statements)
 
 void TestUpgrade::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_folders = std::make_unique<TestFolders>();
     m_prompter = ScriptedPrompter();
     m_progress = SilentProgress();
@@ -43,6 +62,7 @@ void TestUpgrade::init()
 void TestUpgrade::globalVersion4GetsExactlyTheMissingSteps()
 {
     Database db("global");
+    TestServer::use(db);
     QVERIFY(db.open(m_folders->installTemplate("0002.res", "Global.MDB")));
     const QStringList dropped = {"Telefon", "Email", "UseStartDBName", "StartDBName", "PrenosNaJinyPCExport_AR",
                                  "PrenosNaJinyPCImport_AR"};
@@ -70,6 +90,7 @@ QString TestUpgrade::oldCompany()
 {
     const QString path = m_folders->installTemplate("0001.res", "STARA.MDB");
     Database db("aux");
+    TestServer::use(db);
     if (!db.open(path))
         return {};
     QStringList drops;
@@ -93,13 +114,14 @@ void TestUpgrade::companyFromOldestGetsEveryStep()
     const QString path = oldCompany();
     QVERIFY(!path.isEmpty());
     Database db("company");
+    TestServer::use(db);
     QVERIFY(db.open(path));
     QVERIFY(upgradeDatabase(db, "STARA", m_prompter, m_progress));
     QVERIFY2(m_prompter.messages.isEmpty(), qPrintable(m_prompter.last()));
     QCOMPARE(db.scalar("SELECT VerID FROM Verze").toInt(), 10);
 
     // The upgraded structure has every column of a fresh company database.
-    Database fresh("aux");
+    Database fresh("aux");  // the program's template file
     QVERIFY(fresh.open(TestFolders::buildTemplate("0001.res"), Database::OpenMode::ReadOnly));
     QCOMPARE(columnCatalogue(db), columnCatalogue(fresh));
     fresh.close();
@@ -108,8 +130,7 @@ void TestUpgrade::companyFromOldestGetsEveryStep()
     QCOMPARE(db.scalar("SELECT count(*) FROM Zasoby WHERE Obrazek = ''").toInt(), 2);
     QCOMPARE(db.scalar("SELECT count(DISTINCT RepID) FROM Zasoby WHERE length(RepID) = 38").toInt(), 2);
     QCOMPARE(db.scalar("SELECT count(*) FROM Adresar WHERE RepID LIKE '{%}'").toInt(), 1);
-    QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'Zasoby_RepID' "
-                       "AND sql LIKE 'CREATE UNIQUE%'").toInt(), 1);
+    QVERIFY(hasIndex(db, "Zasoby_RepID", true));
 }
 
 void TestUpgrade::newerDatabaseIsRefused_data()
@@ -130,6 +151,7 @@ void TestUpgrade::newerDatabaseIsRefused()
     QFETCH(QString, company);
     QFETCH(QString, expected);
     Database db("db");
+    TestServer::use(db);
     QVERIFY(db.open(m_folders->installTemplate(company.isEmpty() ? "0002.res" : "0001.res", "X.MDB")));
     run(db, {company.isEmpty() ? "UPDATE Verze SET VerID = 6" : "UPDATE Verze SET VerID = 11"});
     QVERIFY(!upgradeDatabase(db, company, m_prompter, m_progress));
@@ -141,6 +163,8 @@ void TestUpgrade::secondStationBlocksUpgrade()
 {
     const QString path = oldCompany();
     Database db("company"), station2("other");
+    TestServer::use(db);
+    TestServer::use(station2);
     QVERIFY(db.open(path));
     QVERIFY(station2.open(path));
     QStringList executed;
@@ -157,8 +181,10 @@ void TestUpgrade::secondStationBlocksUpgrade()
 void TestUpgrade::currentDatabaseIsLeftAlone()
 {
     Database db("company");
+    TestServer::use(db);
     QVERIFY(db.open(m_folders->installTemplate("0001.res", "FIRMA.MDB")));
     Database station2("other");
+    TestServer::use(station2);
     QVERIFY(station2.open(db.path()));  // another station does not matter for a current database
     QStringList executed;
     db.setCompletionHook([&](const QString &sql) { executed << sql; });
@@ -183,6 +209,7 @@ void TestUpgrade::indexesChangeOnlyWhenAlone()
     QFETCH(bool, otherStation);
     const QString path = m_folders->installTemplate("0001.res", "FIRMA.MDB");
     Database db("company");
+    TestServer::use(db);
     QVERIFY(db.open(path));
     // As an older build left it: the offers' plain date and creator indexes instead of the
     // statistics' covering ones.
@@ -191,15 +218,14 @@ void TestUpgrade::indexesChangeOnlyWhenAlone()
              "CREATE INDEX Nabidky_DatVystaveni ON Nabidky (DatVystaveni)", "DROP INDEX Nabidky_VytvorIDVytvoril",
              "CREATE INDEX Nabidky_VytvorID ON Nabidky (VytvorID)"});
     Database station2("other");
+    TestServer::use(station2);
     if (otherStation)
         QVERIFY(station2.open(path));
     const QString templ = TestFolders::buildTemplate("0001.res");
     QVERIFY(ensureTemplateIndexes(db, templ, m_progress));
     QVERIFY(db.isOpen());
     QVERIFY(m_prompter.messages.isEmpty());
-    auto has = [&](const QString &name) {
-        return db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = :N", {{"N", name}}).toInt() == 1;
-    };
+    auto has = [&](const QString &name) { return hasIndex(db, name); };
     QCOMPARE(has("Zasoby_SkladPopis"), !otherStation);
     QCOMPARE(has("Zasoby_PrCenaSDPH"), otherStation);
     QCOMPARE(has("Zasoby_CenSkupina"), otherStation);
@@ -217,7 +243,25 @@ void TestUpgrade::indexesChangeOnlyWhenAlone()
     QVERIFY(has("Nabidky_VytvorIDVytvoril"));
     for (const QString &name : retiredIndexes())
         QVERIFY2(!has(name), qPrintable(name));
-    QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    if (!TestServer::connection())
+        QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+}
+
+// An index whose name another object took cannot be made: the others are made all the same
+// (on the server a failed statement would otherwise abort the whole transaction).
+void TestUpgrade::oneIndexThatCannotBeMadeLeavesTheOthers()
+{
+    Database db("company");
+    TestServer::use(db);
+    QVERIFY(db.open(m_folders->installTemplate("0001.res", "FIRMA.MDB")));
+    run(db, {"DROP INDEX Zasoby_SkladPopis", "DROP INDEX Nabidky_DatVystaveniSouhrn", "DROP INDEX Nabidky_VytvorIDVytvoril",
+             "CREATE TABLE Nabidky_DatVystaveniSouhrn (ID INTEGER)", "CREATE INDEX Zasoby_CenSkupina ON Zasoby (CenSkupina)"});
+    QVERIFY(ensureTemplateIndexes(db, TestFolders::buildTemplate("0001.res"), m_progress));
+    QVERIFY(hasIndex(db, "Zasoby_SkladPopis"));
+    QVERIFY(hasIndex(db, "Nabidky_VytvorIDVytvoril"));
+    QVERIFY(!hasIndex(db, "Nabidky_DatVystaveniSouhrn"));
+    QVERIFY(!hasIndex(db, "Zasoby_CenSkupina"));  // retired, dropped after the failure
+    QCOMPARE(db.scalar("SELECT count(*) FROM Nabidky_DatVystaveniSouhrn").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

@@ -25,6 +25,15 @@ void use(Database &db);
 void use(Session &s);
 // A connection to the process's database itself, for setting schemas up; nullptr as connection().
 Database *root();
+// Drops every schema of the program (kv_...) and empties the stamp and lock-name tables: a new
+// empty data folder, as the file variant gets in a new TestFolders. Suites whose tests list or
+// create databases call it in init(); nothing happens in the file variant.
+void dropSchemas();
+// Whether the database of a name exists: the schema in the server variant, else the file of
+// the data folder.
+bool databaseExists(const QString &dataFolder, const QString &name);
+// Run.ini's [SERVER] section naming the process's database (empty in the file variant).
+QByteArray runIniSection();
 } // namespace TestServer
 
 // First thing in init() of a suite registered for both backends.

@@ -104,6 +104,40 @@ void use(Session &s)
 
 Database *root() { return cluster().ready ? cluster().root.get() : nullptr; }
 
+void dropSchemas()
+{
+    Database *server = root();
+    if (!server)
+        return;
+    QStringList schemas;
+    QSqlQuery q = server->query(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname LIKE 'kv\\_%'"));
+    while (q.next())
+        schemas << q.value(0).toString();
+    q.finish();
+    for (const QString &schema : schemas)
+        if (!server->exec(QStringLiteral("DROP SCHEMA ") + quotedIdentifier(schema) + QStringLiteral(" CASCADE"), {}, {}, false))
+            qWarning("test cluster: %s", qPrintable(server->lastError()));
+    server->exec(QStringLiteral("DELETE FROM public.Razitka"), {}, {}, false);
+    server->exec(QStringLiteral("DELETE FROM public.Zamky"), {}, {}, false);
+}
+
+bool databaseExists(const QString &dataFolder, const QString &name)
+{
+    if (Database *server = root())
+        return serverSchemaExists(*server, name);
+    return QFileInfo::exists(dataFolder + name + QStringLiteral(".MDB"))
+        || QFileInfo::exists(dataFolder + name.toLower() + QStringLiteral(".mdb"));
+}
+
+QByteArray runIniSection()
+{
+    const ServerConnection *c = connection();
+    if (!c)
+        return {};
+    return "[SERVER]\nHost=" + c->host.toUtf8() + "\nPort=" + QByteArray::number(c->port) + "\nDatabase="
+        + c->database.toUtf8() + "\nUser=" + c->user.toUtf8() + "\n";
+}
+
 } // namespace TestServer
 
 TestFolders::TestFolders()

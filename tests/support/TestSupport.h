@@ -35,6 +35,15 @@ public:
         value = inputs.takeFirst();
         return true;
     }
+    // The prompt is recorded, the answer never is.
+    bool password(const QString &title, const QString &label, QString &value) override
+    {
+        messages.append({Kind::Question, title + QLatin1Char('\n') + label});
+        if (passwords.isEmpty())
+            return false;
+        value = passwords.takeFirst();
+        return true;
+    }
     void report(const QString &heading, const QStringList &lines) override
     {
         messages.append({Kind::Information, heading + QLatin1Char('\n') + lines.join(QLatin1Char('\n'))});
@@ -45,6 +54,7 @@ public:
     QList<Message> messages;
     QList<bool> answers;
     QStringList inputs;
+    QStringList passwords;  // answers to password(); empty: cancelled
 };
 
 // A temporary program folder holding the real templates, forms and notes of the build, and an

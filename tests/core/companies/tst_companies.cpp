@@ -1,6 +1,8 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "core/companies/CompanyList.h"
+#include "core/db/CompanyDatabase.h"
 #include "core/db/Database.h"
 #include "core/fs/FileLock.h"
 #include "core/ini/IniFile.h"
@@ -23,6 +25,7 @@ void writeFile(const QString &path, const QByteArray &data)
 void setCompanyName(const QString &path, const QString &name)
 {
     Database db("test");
+    TestServer::use(db);
     QVERIFY(db.open(path));
     QVERIFY(db.exec("INSERT INTO Nastaveni (IDHodnoty, Hodnota) VALUES (:IDHodnoty, :Hodnota)",
                     {{"IDHodnoty", 1}, {"Hodnota", name}}));
@@ -55,8 +58,15 @@ private:
     SilentProgress *m_progress = nullptr;
 };
 
+// Registered for both backends: on the server the companies are schemas, made, listed and
+// dropped through the same functions.
+bool exists(const Session &s, const QString &name) { return TestServer::databaseExists(s.dataFolder, name); }
+
 void TestCompanies::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
+    m_t.reset();
+    TestServer::dropSchemas();
     m_t = std::make_unique<TestSession>();
     m_session = &m_t->session;
     m_prompter = &m_t->prompter;
@@ -112,7 +122,8 @@ void TestCompanies::newFileName()
     QFETCH(QStringList, present);
     QFETCH(QString, chosen);
     for (const QString &f : present)
-        writeFile(m_folders->dataFolder() + f, "x");
+        m_folders->installTemplate("0001.res", f);  // the file, and on the server its schema
+    QCOMPARE(newCompanyFileName(*m_session), chosen);
     QCOMPARE(newCompanyFileName(m_folders->dataFolder()), chosen);
 }
 
@@ -132,13 +143,15 @@ void TestCompanies::newCompanyIsCreatedAndInitialised()
     QVERIFY(openCompanyFromList(*m_session, *e));
     QCOMPARE(m_session->companyName, QString("FIRMA2"));
     QCOMPARE(m_session->companyTitle, QString("<bez názvu>"));
-    QSqlQuery q = m_session->company.query("SELECT PrefixOzn, Cislo, PocetMist, ModulOzn FROM CisRady");
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QString("NB"));
-    QCOMPARE(q.value(1).toInt(), 1);
-    QCOMPARE(q.value(2).toInt(), 5);
-    QCOMPARE(q.value(3).toString(), QString("NB"));
-    QVERIFY(!q.next());
+    {
+        QSqlQuery q = m_session->company.query("SELECT PrefixOzn, Cislo, PocetMist, ModulOzn FROM CisRady");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("NB"));
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(q.value(2).toInt(), 5);
+        QCOMPARE(q.value(3).toString(), QString("NB"));
+        QVERIFY(!q.next());
+    }
     QCOMPARE(m_session->company.scalar("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1").toString(), QString("<bez názvu>"));
     QCOMPARE(m_session->company.scalar("SELECT Popis FROM Nastaveni WHERE IDHodnoty = 1").toString(), QString("Firma - název"));
     // The Czech VAT rates, as the demonstration company has them.
@@ -181,6 +194,7 @@ void TestCompanies::addingRefusedOrDeclined()
     QVERIFY(!addNewCompany(*m_session));
     QCOMPARE(m_prompter->last(), message.replace("<program>", m_session->programFolder));
     QVERIFY(QDir(m_session->dataFolder).entryList({"*.MDB"}).isEmpty());
+    QVERIFY(companyDatabaseNames(*m_session).isEmpty());
 }
 
 void TestCompanies::demoCompany()
@@ -190,10 +204,13 @@ void TestCompanies::demoCompany()
     QCOMPARE(e->nazev, QString("DEMO - fiktivní firma"));
     QCOMPARE(e->soubor, QString("DEMO.MDB"));
     QVERIFY(!e->nova);
-    QVERIFY(QFile::exists(m_session->dataFolder + "DEMO.MDB"));
-    // An existing file is never overwritten.
+    QVERIFY(exists(*m_session, "DEMO"));
+    QCOMPARE(companyDatabaseNames(*m_session).join(',').toUpper(), QString("DEMO"));
+    // An existing database is never overwritten.
     QVERIFY(!addDemoCompany(*m_session));
-    QVERIFY(m_prompter->last().startsWith("Při kopírování souboru "));
+    QVERIFY2(m_prompter->last().startsWith(TestServer::connection() ? "Při vytváření databáze firmy DEMO "
+                                                                    : "Při kopírování souboru "),
+             qPrintable(m_prompter->last()));
 }
 
 void TestCompanies::deleteCompany_data()
@@ -226,15 +243,23 @@ void TestCompanies::deleteCompany()
     const QStringList sidecars = {m_session->dataFolder + "firma1.mdb-wal", m_session->dataFolder + "firma1.mdb-journal"};
     for (const QString &sidecar : sidecars)
         writeFile(sidecar, "left by a crash");
+    // A stamp of the company on the server goes with it: a new company of that name starts afresh.
+    if (Database *server = TestServer::root())
+        QVERIFY(server->exec("INSERT INTO public.Razitka (Firma, Tabulka, Hodnota) VALUES ('kv_firma1', 'ZASOBY', 1)"));
     m_prompter->answers = {answer};
     if (!typed.isNull())
         m_prompter->inputs = {typed};
     QCOMPARE(::deleteCompany(*m_session, CompanyEntry{"", file, false}), deleted);
+    if (Database *server = TestServer::root())
+        QCOMPARE(server->scalar("SELECT count(*) FROM public.Razitka WHERE Firma = 'kv_firma1'").toInt(),
+                 deleted && file == "FIRMA1.MDB" ? 0 : 1);
     QCOMPARE(m_prompter->last(), message);
-    QCOMPARE(QFile::exists(m_session->dataFolder + "firma1.mdb"), !(deleted && file == "FIRMA1.MDB"));
+    QCOMPARE(exists(*m_session, "firma1"), !(deleted && file == "FIRMA1.MDB"));
+    QVERIFY(exists(*m_session, "DEMO"));
+    if (TestServer::connection())
+        return;  // the files of the data folder are not the databases there
     for (const QString &sidecar : sidecars)
         QCOMPARE(QFile::exists(sidecar), !(deleted && file == "FIRMA1.MDB"));
-    QVERIFY(QFile::exists(m_session->dataFolder + "DEMO.MDB"));
     QVERIFY(!QFile::exists(m_session->dataFolder + "firma1.ldb"));
 }
 
@@ -242,12 +267,22 @@ void TestCompanies::companyInUseIsNotDeleted()
 {
     const QString path = m_folders->installTemplate("0001.res", "FIRMA1.MDB");
     Database station("station");  // another station's connection holds the marker
+    TestServer::use(station);
     QVERIFY(station.open(path));
     m_prompter->answers = {true};
     m_prompter->inputs = {kDeletePhrase};
     QVERIFY(!::deleteCompany(*m_session, CompanyEntry{"", "FIRMA1.MDB", false}));
     QCOMPARE(m_prompter->last(), QString("Firmu se nepodařilo smazat, je pravděpodobně používána jiným uživatelem."));
-    QVERIFY(QFile::exists(path));
+    QVERIFY(exists(*m_session, "FIRMA1"));
+    QCOMPARE(station.scalar("SELECT VerID FROM Verze").toInt(), 10);  // still usable there
+
+    // Once the station has gone, it can be deleted.
+    station.close();
+    m_prompter->answers = {true};
+    m_prompter->inputs = {kDeletePhrase};
+    QVERIFY(::deleteCompany(*m_session, CompanyEntry{"", "FIRMA1.MDB", false}));
+    QVERIFY(!exists(*m_session, "FIRMA1"));
+    m_folders->installTemplate("0001.res", "FIRMA1.MDB");
 
     m_session->user.graded[size_t(Module::SeznamAgend)] = 1;
     m_prompter->messages.clear();

@@ -123,7 +123,12 @@ void TestUpgrade::companyFromOldestGetsEveryStep()
     // The upgraded structure has every column of a fresh company database.
     Database fresh("aux");  // the program's template file
     QVERIFY(fresh.open(TestFolders::buildTemplate("0001.res"), Database::OpenMode::ReadOnly));
-    QCOMPARE(columnCatalogue(db), columnCatalogue(fresh));
+    const QSet<QString> upgraded = columnCatalogue(db);
+    QSet<QString> expected = columnCatalogue(fresh);
+    if (TestServer::connection())  // SQLite's own sqlite_sequence has no counterpart there
+        expected.removeIf([](const QString &entry) { return entry.startsWith("SQLITE_"); });
+    QCOMPARE(QSet<QString>(upgraded).subtract(expected).values(), QList<QString>());
+    QCOMPARE(QSet<QString>(expected).subtract(upgraded).values(), QList<QString>());
     fresh.close();
 
     QCOMPARE(db.scalar("SELECT count(*) FROM NabSablony WHERE Nadpis = :N", {{"N", "Nabídka"}}).toInt(), 2);

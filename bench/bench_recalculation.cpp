@@ -5,6 +5,8 @@
 //   shared  a folder some station opens over the network: rollback journal (as on a network
 //           file system; the folder is marked the way such a station marks it)
 //   bench_recalculation [items] [groups] [batch] [local|shared|both]
+// Both sides run with the page cache the program gives a recalculation ("Přecenění nákupních a
+// prodejních cen" without settings runs it inside the repricing's CacheScope).
 // Prints for each mode the program's time beside the engine's, and the memory before and at the
 // peak of the program's run.
 
@@ -15,6 +17,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/Statement.h"
 #include "pricelist/ItemRecalculation.h"
 #include "pricelist/PriceArithmetic.h"
 #include "pricelist/PriceListData.h"
@@ -27,6 +30,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -55,9 +59,9 @@ void bindText(sqlite3_stmt *s, int i, const QString &v)
 // The same run on the C API: batches by ID, one transaction each, the same arithmetic.
 qint64 rawRecalculation(const QString &path, bool local, const QList<pricing::PriceGroup> &groupList, int batchSize)
 {
-    const char *pragmas = local ? "PRAGMA cache_size = -65536; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-                                : "PRAGMA cache_size = -65536; PRAGMA journal_mode = DELETE;";
-    sqlite3 *db = raw::open(QFile::encodeName(path).constData(), pragmas);
+    const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(pricelist::kBulkRunCacheMiB * 1024) + "; ";
+    const QByteArray pragmas = cache + (local ? "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;" : "PRAGMA journal_mode = DELETE;");
+    sqlite3 *db = raw::open(QFile::encodeName(path).constData(), pragmas.constData());
     QHash<QString, const pricing::PriceGroup *> groups;
     for (const pricing::PriceGroup &g : groupList)
         if (!groups.contains(g.Zkratka.toCaseFolded()))
@@ -204,7 +208,9 @@ int main(int argc, char **argv)
         raw::Timer timer;
         const double cpuBefore = raw::cpuSeconds();
         pricelist::ItemRecalculator recalculator(s);
+        std::optional<CacheScope> cache(std::in_place, s.company, pricelist::kBulkRunCacheMiB);
         const pricelist::RecalcResult r = recalculator.run({}, options);
+        cache.reset();
         const double seconds = timer.seconds();
         const double cpu = raw::cpuSeconds() - cpuBefore;
         const double peak = raw::peakRssMiB();

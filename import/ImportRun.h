@@ -56,7 +56,7 @@ struct RunOptions
 {
     // Replaces the definition's file for this run (the definition itself stays as stored).
     QString fileName;
-    int batchSize = 20000;   // rows per transaction (as pricelist::RecalcOptions)
+    int batchSize = 20000;   // rows per transaction (see docs/database.md, "Batch size")
     int checkEvery = 50;     // rows between progress reports and looks at the interruption request
     // Progress of the current phase; total 0 when unknown. The wizard repaints and takes
     // "Přerušit" here.

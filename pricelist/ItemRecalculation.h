@@ -38,10 +38,11 @@ inline constexpr int kBulkRunCacheMiB = 256;
 
 struct RecalcOptions
 {
-    // Items per transaction. Each commit writes every index page the batch touched, so small batches
-    // write the same pages again and again (see docs/database.md); 20 000 hold the write lock
-    // well under a second.
-    int batchSize = 20000;
+    // Items per transaction. Each commit writes every index page the batch touched, and a batch
+    // moves entries all over the four price indexes, so small batches write the same pages again
+    // and again (see docs/database.md); 50 000 hold the write lock for about a second and a half
+    // on a price list of a million items.
+    int batchSize = 50000;
     // After every batch, with the number of items written so far.
     std::function<void(qint64 done)> progress;
     // Asked when the user asks to stop (Progress::cancelRequested); true stops the run. Unset: stop.

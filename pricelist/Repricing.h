@@ -132,7 +132,7 @@ struct RunFeedback
     std::function<void(qint64 done, qint64 total)> progress;
     std::function<void(qint64 groupId)> groupStarted;    // scope 1: the group becomes current
     int checkEvery = 5;                                  // items between progress and interruption checks
-    int batchSize = 20000;                               // rows per transaction (as RecalcOptions)
+    int batchSize = 50000;                               // rows per transaction (as RecalcOptions)
 };
 
 enum class RunOutcome {

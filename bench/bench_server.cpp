@@ -297,7 +297,11 @@ public:
         {
             Database admin(QStringLiteral("bench-admin"));
             setServerMode(admin, &m_admin);
-            if (!openServerDatabase(admin) || !admin.exec(QStringLiteral("CREATE DATABASE ") + m_name, {}, {}, false)) {
+            // The test cluster commits without waiting for its log; a commit that is not yet in
+            // the log keeps VACUUM from marking the rows visible to all, so every count would
+            // visit the rows. An office server commits as its default says (waiting).
+            if (!openServerDatabase(admin) || !admin.exec(QStringLiteral("CREATE DATABASE ") + m_name, {}, {}, false)
+                || !admin.exec(QStringLiteral("ALTER DATABASE %1 SET synchronous_commit = on").arg(m_name), {}, {}, false)) {
                 *error = admin.lastError();
                 return false;
             }

@@ -19,6 +19,8 @@ private slots:
     void init();
     void statementTranslation_data();
     void statementTranslation();
+    void indexTranslation_data();
+    void indexTranslation();
     void czfoldMatchesTheProgramOnEveryCodePoint();
     void czechOrderMatchesTheProgram();
     void plainTextSortsByCodePointAsInSqlite();
@@ -55,6 +57,31 @@ void TestServerSchema::statementTranslation()
     QFETCH(QString, sqlite);
     QFETCH(QString, server);
     QCOMPARE(serverStatement(sqlite), server);
+}
+
+void TestServerSchema::indexTranslation_data()
+{
+    QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<bool>("tableHasId");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("ID last, as SQLite's row ID")
+        << "CREATE INDEX Zasoby_SkladPopis ON Zasoby (Sklad, Popis COLLATE CZECH)" << true
+        << "CREATE INDEX Zasoby_SkladPopis ON Zasoby (Sklad, Popis COLLATE CZECH, ID)";
+    QTest::newRow("over several lines") << "CREATE INDEX X ON T (\n  A\n)" << true << "CREATE INDEX X ON T (\n  A\n, ID)";
+    QTest::newRow("unique: its meaning would change") << "CREATE UNIQUE INDEX Zasoby_RepID ON Zasoby (RepID)" << true
+                                                      << "CREATE UNIQUE INDEX Zasoby_RepID ON Zasoby (RepID)";
+    QTest::newRow("ends with ID already") << "CREATE INDEX X ON T (A, id)" << true << "CREATE INDEX X ON T (A, id)";
+    QTest::newRow("table without ID") << "CREATE INDEX X ON T (A)" << false << "CREATE INDEX X ON T (A)";
+    QTest::newRow("partial") << "CREATE INDEX X ON T (A) WHERE (B > 0)" << true << "CREATE INDEX X ON T (A) WHERE (B > 0)";
+    QTest::newRow("expression") << "CREATE INDEX X ON T (lower(A))" << true << "CREATE INDEX X ON T (lower(A))";
+}
+
+void TestServerSchema::indexTranslation()
+{
+    QFETCH(QString, sqlite);
+    QFETCH(bool, tableHasId);
+    QFETCH(QString, server);
+    QCOMPARE(serverIndexStatement(sqlite, tableHasId), server);
 }
 
 // Every code point but the surrogates, NUL and U+FFFE/U+FFFF, in pieces: the server's function

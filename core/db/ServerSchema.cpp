@@ -55,13 +55,20 @@ QString serverIndexStatement(const QString &sqliteStatement, bool tableHasId)
     static const QRegularExpression plain(QStringLiteral("^\\s*CREATE\\s+INDEX\\s+[^(]*\\((.*)\\)\\s*$"),
                                           QRegularExpression::CaseInsensitiveOption
                                               | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression ordered(QStringLiteral("\\b(ASC|DESC|NULLS)\\b"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = plain.match(s);
-    if (!tableHasId || !m.hasMatch() || m.captured(1).contains(QLatin1Char(')')))
+    if (!m.hasMatch() || m.captured(1).contains(QLatin1Char(')')))
         return s;
-    const QString last = m.captured(1).section(QLatin1Char(','), -1).trimmed();
-    if (last.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-        return s;
-    return s.left(m.capturedEnd(1)) + QStringLiteral(", ID") + s.mid(m.capturedEnd(1));
+    QStringList keys;
+    bool endsWithId = false;
+    for (const QString &column : m.captured(1).split(QLatin1Char(','))) {
+        const QString key = column.trimmed();
+        endsWithId = key.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+        keys << (key.contains(ordered) ? key : key + QStringLiteral(" NULLS FIRST"));
+    }
+    if (tableHasId && !endsWithId)
+        keys << QStringLiteral("ID");
+    return s.left(m.capturedStart(1)) + keys.join(QStringLiteral(", ")) + s.mid(m.capturedEnd(1));
 }
 
 QString czfoldFunctionStatement()

@@ -19,10 +19,11 @@ inline const QString kCopyCancelledText = QStringLiteral("Kopírování bylo př
 //   SQLite's BINARY does, whatever the server database's own locale.
 // Yes/no columns stay SMALLINT 0/1; SMALLINT, DOUBLE PRECISION and COLLATE CZECH are kept.
 QString serverStatement(const QString &sqliteStatement);
-// An index translated as above; on a table with an ID column a plain (not unique, not partial)
-// index gets ID as its last key, as SQLite's indexes carry the row ID: the lists' orders
-// "ORDER BY <column>, ID" then come from the index alone, without a sort, and their counts and
-// pages read the index without the rows.
+// An index translated as above, in SQLite's order: every key with NULLS FIRST (NULL sorts
+// lowest there; the server puts it last unless told) and, on a table with an ID column, ID as
+// the last key, as SQLite's indexes carry the row ID. The lists' "ORDER BY <column> NULLS FIRST,
+// ID" then come from the index alone, without a sort, and their counts and pages read the index
+// without the rows. Unique and partial indexes and expressions stay as they are.
 QString serverIndexStatement(const QString &sqliteStatement, bool tableHasId);
 
 // The statement that (re)creates CZFOLD() on the server: Unicode simple case folding code point

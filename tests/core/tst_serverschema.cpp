@@ -64,14 +64,16 @@ void TestServerSchema::indexTranslation_data()
     QTest::addColumn<QString>("sqlite");
     QTest::addColumn<bool>("tableHasId");
     QTest::addColumn<QString>("server");
-    QTest::newRow("ID last, as SQLite's row ID")
+    QTest::newRow("SQLite's order: NULL first, the row ID last")
         << "CREATE INDEX Zasoby_SkladPopis ON Zasoby (Sklad, Popis COLLATE CZECH)" << true
-        << "CREATE INDEX Zasoby_SkladPopis ON Zasoby (Sklad, Popis COLLATE CZECH, ID)";
-    QTest::newRow("over several lines") << "CREATE INDEX X ON T (\n  A\n)" << true << "CREATE INDEX X ON T (\n  A\n, ID)";
+        << "CREATE INDEX Zasoby_SkladPopis ON Zasoby (Sklad NULLS FIRST, Popis COLLATE CZECH NULLS FIRST, ID)";
+    QTest::newRow("over several lines") << "CREATE INDEX X ON T (\n  A\n)" << true << "CREATE INDEX X ON T (A NULLS FIRST, ID)";
     QTest::newRow("unique: its meaning would change") << "CREATE UNIQUE INDEX Zasoby_RepID ON Zasoby (RepID)" << true
                                                       << "CREATE UNIQUE INDEX Zasoby_RepID ON Zasoby (RepID)";
-    QTest::newRow("ends with ID already") << "CREATE INDEX X ON T (A, id)" << true << "CREATE INDEX X ON T (A, id)";
-    QTest::newRow("table without ID") << "CREATE INDEX X ON T (A)" << false << "CREATE INDEX X ON T (A)";
+    QTest::newRow("ends with ID already") << "CREATE INDEX X ON T (A, id)" << true
+                                          << "CREATE INDEX X ON T (A NULLS FIRST, id NULLS FIRST)";
+    QTest::newRow("table without ID") << "CREATE INDEX X ON T (A)" << false << "CREATE INDEX X ON T (A NULLS FIRST)";
+    QTest::newRow("order given") << "CREATE INDEX X ON T (A DESC, B)" << true << "CREATE INDEX X ON T (A DESC, B NULLS FIRST, ID)";
     QTest::newRow("partial") << "CREATE INDEX X ON T (A) WHERE (B > 0)" << true << "CREATE INDEX X ON T (A) WHERE (B > 0)";
     QTest::newRow("expression") << "CREATE INDEX X ON T (lower(A))" << true << "CREATE INDEX X ON T (lower(A))";
 }

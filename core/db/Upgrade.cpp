@@ -227,10 +227,14 @@ bool ensureTemplateIndexes(Database &db, const QString &templatePath, Progress &
                                          : list);
         while (have.next())
             present.insert(have.value(0).toString().toUpper());
-        QSqlQuery wanted = templ.query(list);
+        // With whether the index's table has an ID column: on the server the index ends with it.
+        QSqlQuery wanted = templ.query(QStringLiteral("SELECT name, sql, (SELECT count(*) FROM pragma_table_info(tbl_name) "
+                                                      "WHERE name = 'ID') FROM sqlite_master WHERE type = 'index' "
+                                                      "AND sql IS NOT NULL"));
         while (wanted.next())
             if (!present.contains(wanted.value(0).toString().toUpper()))
-                missing << (server ? serverStatement(wanted.value(1).toString()) : wanted.value(1).toString());
+                missing << (server ? serverIndexStatement(wanted.value(1).toString(), wanted.value(2).toInt() > 0)
+                                   : wanted.value(1).toString());
         for (const QString &name : retiredIndexes())
             if (present.contains(name.toUpper()))
                 retired << name;

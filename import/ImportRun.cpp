@@ -395,10 +395,8 @@ void HeldRecords::refresh()
     m_ids.clear();
     if (m_s.lockFolder.isEmpty() || m_prefix.isEmpty())
         return;
-    const QStringList names = QDir(m_s.lockFolder).entryList({QStringLiteral("*.lck")}, QDir::Files);
+    const QStringList names = lockNames(m_s, m_prefix);
     for (const QString &name : names) {
-        if (!name.startsWith(m_prefix, Qt::CaseInsensitive))
-            continue;
         bool ok = false;
         const qint64 id = name.mid(m_prefix.size()).chopped(4).toLongLong(&ok);
         if (ok && lockHeld(m_s, m_s.lockFolder + name))

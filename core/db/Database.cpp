@@ -67,6 +67,29 @@ bool isServerHandle(const QSqlDatabase &db)
     return db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
 }
 
+// A value as the server must get it to match what SQLite stores. Yes/no columns are 0/1 numbers
+// in both engines; the server driver would send a bool as TRUE, which a number column refuses.
+// Dates are ISO-8601 text in both, in the SQLite driver's form (a date and time with
+// milliseconds); the server driver would send a time stamp literal of its own, which the stored
+// text never equals.
+QVariant serverValue(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    default:
+        return v;
+    }
+}
+
 bool isBusyError(const QSqlError &e)
 {
     const QString code = e.nativeErrorCode();
@@ -501,19 +524,7 @@ void Database::bindAll(QSqlQuery &q, const QVariantMap &params)
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         // Yes/no columns are 0/1 numbers in both engines; the server driver would send a bool as
         // TRUE, which a number column refuses.
-        if (server && it.value().typeId() == QMetaType::Bool)
-            q.bindValue(QLatin1Char(':') + it.key(), it.value().toBool() ? 1 : 0);
-        // Dates are ISO-8601 text in both engines, in the SQLite driver's form (a date and time
-        // with milliseconds); the server driver would send a time stamp literal of its own,
-        // which the text never equals.
-        else if (server && it.value().typeId() == QMetaType::QDateTime && !it.value().isNull())
-            q.bindValue(QLatin1Char(':') + it.key(), it.value().toDateTime().toString(Qt::ISODateWithMs));
-        else if (server && it.value().typeId() == QMetaType::QDate && !it.value().isNull())
-            q.bindValue(QLatin1Char(':') + it.key(), it.value().toDate().toString(Qt::ISODate));
-        else if (server && it.value().typeId() == QMetaType::QTime && !it.value().isNull())
-            q.bindValue(QLatin1Char(':') + it.key(), it.value().toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-        else
-            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        q.bindValue(QLatin1Char(':') + it.key(), server ? serverValue(it.value()) : it.value());
     }
 }
 
@@ -625,6 +636,15 @@ bool Database::execPrepared(QSqlQuery &q)
 {
     if (reentered())
         return false;
+    if (isServerHandle(m_db)) {
+        // Bound by the caller: values made what the server must get, as bindAll does.
+        const QVariantList values = q.boundValues();
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant v = serverValue(values.at(i));
+            if (v.typeId() != values.at(i).typeId())
+                q.bindValue(i, v);
+        }
+    }
     const bool ok = q.exec();
     const QSqlError error = q.lastError();
     endWait(ok ? nullptr : &error);

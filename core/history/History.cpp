@@ -31,7 +31,11 @@ QJsonValue toJson(const QVariant &v)
 
 QVariant TableCopy::value(qsizetype row, const QString &column) const
 {
-    const qsizetype c = columns.indexOf(column);
+    // The server reports column names in lower case: a copy made there names them so.
+    qsizetype c = -1;
+    for (qsizetype i = 0; i < columns.size() && c < 0; ++i)
+        if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
+            c = i;
     if (c < 0 || row < 0 || row >= rows.size() || c >= rows[row].size())
         return {};
     return rows[row][c];

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlQuery>
 #include <QSysInfo>
 
 namespace {
@@ -112,6 +113,25 @@ bool acquireOnServer(Session &s, const QString &path, FileLock &local)
 }
 
 } // namespace
+
+QStringList lockNames(Session &s, const QString &prefix)
+{
+    QStringList names;
+    if (serverOf(s.global)) {
+        if (!s.global.isOpen())
+            return names;
+        QSqlQuery q = s.global.query(QStringLiteral("SELECT Nazev FROM public.Zamky"));
+        while (q.next())
+            names << q.value(0).toString();
+    } else if (!s.lockFolder.isEmpty()) {
+        names = QDir(s.lockFolder).entryList({QStringLiteral("*.lck")}, QDir::Files);
+    }
+    QStringList out;
+    for (const QString &name : std::as_const(names))
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            out << name;
+    return out;
+}
 
 bool lockHeld(Session &s, const QString &path)
 {

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 // Import definitions: the settings text, defaults, validation and the table Import.
 #include "PriceListFixture.h"
 #include "core/locks/RecordLock.h"
@@ -133,6 +134,7 @@ class TestImportDefinition : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void roundTrip_data()
     {
         QTest::addColumn<Definition>("definition");
@@ -450,9 +452,9 @@ private slots:
         // The lock of a definition is named globally, whatever company holds it.
         QCOMPARE(QFileInfo(lockPath(f.session, kImportTable, d.id)).fileName(),
                  QStringLiteral("~Global~Import~%1.lck").arg(d.id));
-        std::unique_ptr<OtherStation> other;
+        std::unique_ptr<LockHeldElsewhere> other;
         if (held) {
-            other = std::make_unique<OtherStation>(lockPath(f.session, kImportTable, d.id));
+            other = std::make_unique<LockHeldElsewhere>(lockPath(f.session, kImportTable, d.id));
             QVERIFY(other->ready());
         }
         f.prompter.answers = {answer};

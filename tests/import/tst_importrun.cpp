@@ -1,3 +1,4 @@
+#include "TestServer.h"
 // Import runs into the price list and the address book on a real company database.
 #include "PriceListFixture.h"
 #include "addressbook/TableStamps.h"
@@ -84,6 +85,7 @@ class TestImportRun : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void createsUpdatesAndCuts()
     {
         RunFixture f;
@@ -162,6 +164,8 @@ private slots:
     {
         QFETCH(QVariant, stored);
         QFETCH(QString, source);
+        if (TestServer::requested())
+            QSKIP("reads SQLite's storage class of the kept text (typeof)");
         RunFixture f;
         QVERIFY(f.opened);
         const qint64 id = f.item("V-15", "x", 40);
@@ -551,7 +555,7 @@ private slots:
             d = f.priceDefinition(f.csv(kHeader + "A;Nová;2;21;ks\r\n"));
         }
         const QString table = addresses ? QStringLiteral("Adresar") : QStringLiteral("Zasoby");
-        OtherStation other(lockPath(f.session, table, id));
+        LockHeldElsewhere other(lockPath(f.session, table, id));
         QVERIFY(other.ready());
         Protocol p;
         const RunResult r = runImport(f.session, d, p);

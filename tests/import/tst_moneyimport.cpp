@@ -1,3 +1,4 @@
+#include "TestServer.h"
 // Import of Money documents into offers, on the CSV exchange fixture (tests/fixtures/money) and on
 // Money's own files as dBase tables, against a real company database.
 #include "PriceListFixture.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
+#include <QHash>
+#include <QSqlDatabase>
 #include <QtTest>
 
 using namespace import;
@@ -47,13 +50,35 @@ struct MoneyFixture : PriceListFixture
     }
 
     QStringList numbers() { return column(QStringLiteral("SELECT Doklad FROM Nabidky ORDER BY ID")); }
+    // A column as the program spells it: the server reports the names in lower case.
+    static QString spelled(const QString &name)
+    {
+        static const QHash<QString, QString> names = [] {
+            QHash<QString, QString> out;
+            const QString connection = QStringLiteral("spelling");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                db.setDatabaseName(TestFolders::buildTemplate(QStringLiteral("0001.res")));
+                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+                if (db.open())
+                    for (const QString &table : {QStringLiteral("Nabidky"), QStringLiteral("NabPolozky")}) {
+                        const QSqlRecord r = db.record(table);
+                        for (int i = 0; i < r.count(); ++i)
+                            out.insert(r.fieldName(i).toLower(), r.fieldName(i));
+                    }
+            }
+            QSqlDatabase::removeDatabase(connection);
+            return out;
+        }();
+        return names.value(name.toLower(), name);
+    }
     QVariantMap offer(const QString &doklad)
     {
         QSqlQuery q = session.company.query(QStringLiteral("SELECT * FROM Nabidky WHERE Doklad = :D"), {{"D", doklad}});
         QVariantMap m;
         if (q.next())
             for (int i = 0; i < q.record().count(); ++i)
-                m.insert(q.record().fieldName(i), q.value(i));
+                m.insert(spelled(q.record().fieldName(i)), q.value(i));
         return m;
     }
     QList<QVariantMap> items(const QString &doklad)
@@ -65,7 +90,7 @@ struct MoneyFixture : PriceListFixture
         while (q.next()) {
             QVariantMap m;
             for (int i = 0; i < q.record().count(); ++i)
-                m.insert(q.record().fieldName(i), q.value(i));
+                m.insert(spelled(q.record().fieldName(i)), q.value(i));
             out.append(m);
         }
         return out;
@@ -82,6 +107,7 @@ class TestMoneyImport : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void settings_data()
     {
         QTest::addColumn<QString>("text");
@@ -377,8 +403,7 @@ private slots:
                              "N;0;NA008;8;Za porouchaným;;;;;;;;;;;;;;;21;12;0;0;0;0\r\n");
         f.append("ObPolObj", items + "7;0;;0;;První položka;;;;;;21;0;1;5;0;1;ks\r\n");
         if (trigger)
-            QVERIFY(f.session.company.exec("CREATE TRIGGER Porucha BEFORE INSERT ON NabPolozky WHEN NEW.Popis = 'Porucha' "
-                                           "BEGIN SELECT RAISE(ABORT, 'porucha'); END"));
+            QVERIFY(refuseChanges(f.session.company, "INSERT", "NabPolozky", "NEW.Popis = 'Porucha'"));
         const RunResult r = f.run(f.definition());
         QCOMPARE(r.outcome, RunOutcome::Failed);
         QVERIFY2(f.protocol.texts().join('\n').contains(line), qPrintable(f.protocolText()));

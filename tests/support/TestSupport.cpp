@@ -344,10 +344,16 @@ LockHeldElsewhere::LockHeldElsewhere(const QString &lockPath)
     }
     m_db = std::make_unique<Database>(QStringLiteral("elsewhere"));
     TestServer::use(*m_db);
+    const QString name = QFileInfo(lockPath).fileName();
+    const qint64 key = advisoryKey(name);
     m_ready = openServerDatabase(*m_db)
-        && m_db->scalar(QStringLiteral("SELECT pg_try_advisory_lock(:K)"),
-                        {{QStringLiteral("K"), advisoryKey(QFileInfo(lockPath).fileName())}})
-               .toBool();
+        && m_db->scalar(QStringLiteral("SELECT pg_try_advisory_lock(:K)"), {{QStringLiteral("K"), key}}).toBool();
+    // Named for "who holds it" and for the lists of held records, as a station's lock is.
+    if (m_ready)
+        m_db->exec(QStringLiteral("INSERT INTO public.Zamky (Klic, Nazev, Stanice, Proces, Od) "
+                                  "VALUES (:K, :N, 'elsewhere', pg_backend_pid(), '') "
+                                  "ON CONFLICT (Klic) DO UPDATE SET Nazev = EXCLUDED.Nazev, Proces = EXCLUDED.Proces"),
+                   {{QStringLiteral("K"), key}, {QStringLiteral("N"), name}}, {}, false);
 }
 
 LockHeldElsewhere::~LockHeldElsewhere()

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "core/history/History.h"
@@ -41,9 +42,11 @@ void TestHistory::initTestCase() { QLocale::setDefault(QLocale(QLocale::Czech, Q
 
 void TestHistory::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_folders = std::make_unique<TestFolders>();
     m_prompter = ScriptedPrompter();
     m_s = std::make_unique<Session>(m_prompter, m_progress);
+    TestServer::use(*m_s);
     QVERIFY(m_s->company.open(m_folders->installTemplate("0003.res", "DEMO.MDB")));
     m_s->user.uzivId = 3;
     m_s->user.jmeno = "Eva Malá";
@@ -117,6 +120,7 @@ static bool isNumber(const QVariant &v)
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
+    case QMetaType::ULongLong:  // the server's driver reads a BIGINT that is not negative so
     case QMetaType::Double: return true;
     default: return false;
     }

@@ -20,8 +20,46 @@ namespace {
 
 bool onServer() { return TestServer::requested(); }
 
-// Another station holding a lock (TestSupport's, for either backend).
-using HeldElsewhere = LockHeldElsewhere;
+// Another station holding a lock: a child process with the file locked, or on the server a
+// connection of its own holding the advisory lock of the name.
+class HeldElsewhere
+{
+public:
+    explicit HeldElsewhere(const QString &path)
+    {
+        if (!onServer()) {
+            m_station = std::make_unique<OtherStation>(path);
+            return;
+        }
+        TestServer::use(m_db);
+        m_ready = openServerDatabase(m_db)
+            && m_db.scalar("SELECT pg_try_advisory_lock(:K)", {{"K", advisoryKey(QFileInfo(path).fileName())}}).toBool();
+    }
+    bool ready() const { return m_station ? m_station->ready() : m_ready; }
+    // Ends without releasing anything itself, as a station that crashed.
+    void stop()
+    {
+        if (m_station) {
+            m_station->stop();
+            return;
+        }
+        const qint64 pid = m_db.scalar("SELECT pg_backend_pid()").toLongLong();
+        m_db.close();
+        // The server lets go of a closed connection's locks when its process has ended, a moment
+        // after the client closed it: wait for that, as a station retrying a little later would.
+        Database watch{"elsewhere-watch"};
+        TestServer::use(watch);
+        if (!openServerDatabase(watch))
+            return;
+        for (int i = 0; i < 500 && watch.scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = :P", {{"P", pid}}).toInt() > 0; ++i)
+            QThread::msleep(10);
+    }
+
+private:
+    std::unique_ptr<OtherStation> m_station;
+    Database m_db{"elsewhere"};
+    bool m_ready = false;
+};
 
 // Rows of the lock-name table for a name (server mode).
 int namedOnServer(Session &s, const QString &name)

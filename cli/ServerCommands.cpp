@@ -14,32 +14,8 @@
 
 #include <QFileInfo>
 
-#include <cstdio>
-#include <termios.h>
-#include <unistd.h>
 
 namespace cli {
-
-bool askPasswordOnTerminal(QString &password)
-{
-    if (!isatty(STDIN_FILENO))
-        return false;
-    std::fputs("Heslo k databázovému serveru: ", stderr);
-    std::fflush(stderr);
-    termios saved{};
-    tcgetattr(STDIN_FILENO, &saved);
-    termios quiet = saved;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    char buffer[1024];
-    const bool read = std::fgets(buffer, sizeof buffer, stdin) != nullptr;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::fputs("\n", stderr);
-    if (!read)
-        return false;
-    password = QString::fromUtf8(buffer).chopped(QByteArray(buffer).endsWith('\n') ? 1 : 0);
-    return true;
-}
 
 namespace {
 
@@ -102,7 +78,10 @@ bool serverSettings(Session &s, ServerConnection &connection)
                          + QStringLiteral(" není nastaven databázový server (oddíl [SERVER], klíč Database)."));
         return false;
     }
-    connection.askPassword = askPasswordOnTerminal;
+    Prompter *prompter = &s.prompter;  // on the terminal without echo
+    connection.askPassword = [prompter](QString &password) {
+        return prompter->password(QString(), QStringLiteral("Heslo k databázovému serveru:"), password);
+    };
     return true;
 }
 

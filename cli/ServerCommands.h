@@ -27,7 +27,4 @@ namespace cli {
 bool isServerCommand(const QStringList &args);  // args without the program name
 int runServerCommand(const QStringList &args);
 
-// Asks for the server password on the terminal without echo; false when there is no terminal.
-bool askPasswordOnTerminal(QString &password);
-
 } // namespace cli

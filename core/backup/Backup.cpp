@@ -236,8 +236,8 @@ bool ExclusiveAccess::begin(Permission right)
             reconnect(m_s);
             return false;
         }
-        const ServerMarker global(m_s.global, QFileInfo(globalPath).completeBaseName());
-        const ServerMarker company(m_s.global, QFileInfo(companyPath).completeBaseName());
+        const ServerMarker global(m_s.global, QFileInfo(globalPath).completeBaseName(), true);
+        const ServerMarker company(m_s.global, QFileInfo(companyPath).completeBaseName(), true);
         othersPresent = !global.held() || !company.held();
     } else {
         othersPresent = FileLock::isHeldElsewhere(Database::markerPath(globalPath))

@@ -17,7 +17,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <cfloat>
 #include <cmath>
@@ -194,26 +193,6 @@ void removeWithSidecars(const QString &path)
 
 } // namespace
 
-ServerMarker::ServerMarker(Database &server, const QString &databaseName)
-    : m_server(server), m_key(advisoryKey(QStringLiteral("~") + serverSchemaName(databaseName) + QStringLiteral(".ldb")))
-{
-    // A station that has just closed the database holds its marker until the server has ended
-    // that connection: tried for about a second, as an opening does.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(50);
-        m_held = m_server.scalar(QStringLiteral("SELECT pg_try_advisory_lock(:Key)"), {{QStringLiteral("Key"), m_key}}).toBool();
-        if (m_held)
-            break;
-    }
-}
-
-ServerMarker::~ServerMarker()
-{
-    if (m_held)
-        m_server.scalar(QStringLiteral("SELECT pg_advisory_unlock(:Key)"), {{QStringLiteral("Key"), m_key}});
-}
-
 QString databaseInUseText(const QString &databaseName)
 {
     return QStringLiteral("Databázi %1 má právě otevřenou jiná stanice. Ukončete na ní práci s touto databází "
@@ -262,7 +241,7 @@ bool copyFilesToServer(Database &server, const QList<ServerCopySource> &files, c
             return failWith(error, QStringLiteral("Soubor %1 neexistuje.").arg(f.filePath));
         if (!holdFileMarker(fileMarkers[size_t(i)], f.filePath, f.databaseName, error))
             return false;
-        serverMarkers.push_back(std::make_unique<ServerMarker>(server, f.databaseName));
+        serverMarkers.push_back(std::make_unique<ServerMarker>(server, f.databaseName, true));
         if (!serverMarkers.back()->held())
             return failWith(error, databaseInUseText(f.databaseName));
         existed << serverSchemaExists(server, f.databaseName);
@@ -327,7 +306,7 @@ bool copyServerToFile(Database &server, const QString &databaseName, const QStri
     const bool targetExists = QFileInfo::exists(targetPath);
     if (targetExists && !options.replace)
         return failWith(error, QStringLiteral("Soubor %1 již existuje.").arg(targetPath));
-    const ServerMarker serverMarker(server, databaseName);
+    const ServerMarker serverMarker(server, databaseName, true);
     if (!serverMarker.held())
         return failWith(error, databaseInUseText(databaseName));
     if (!serverSchemaExists(server, databaseName))

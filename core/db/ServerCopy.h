@@ -24,24 +24,6 @@ struct ServerCopyOptions {
 // Why a copy refused to start: another station has the database open (its marker).
 QString databaseInUseText(const QString &databaseName);
 
-// A database's marker held exclusively on the server (a connection opened with
-// openServerDatabase) for the life of this object: no station has the database open, and none
-// opens it meanwhile. Not held when a station has it open.
-class ServerMarker
-{
-public:
-    ServerMarker(Database &server, const QString &databaseName);
-    ~ServerMarker();
-    ServerMarker(const ServerMarker &) = delete;
-    ServerMarker &operator=(const ServerMarker &) = delete;
-    bool held() const { return m_held; }
-
-private:
-    Database &m_server;
-    qint64 m_key;
-    bool m_held = false;
-};
-
 struct ServerCopySource {
     QString filePath;
     QString databaseName;

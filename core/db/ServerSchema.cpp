@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <unicode/uchar.h>
 
@@ -292,37 +293,31 @@ bool dropServerSchema(Database &server, const QString &databaseName, QString *er
 
 namespace {
 
-// The schema's marker taken exclusively for the life of the guard; false when anyone holds it.
-class ExclusiveMarker
-{
-public:
-    ExclusiveMarker(Database &server, const QString &databaseName)
-        : m_server(server), m_key{{QStringLiteral("Key"), serverMarkerKey(serverSchemaName(databaseName))}}
-    {
-        m_held = server.scalar(QStringLiteral("SELECT pg_try_advisory_lock(:Key)"), m_key).toBool();
-    }
-    ~ExclusiveMarker()
-    {
-        if (m_held)
-            m_server.scalar(QStringLiteral("SELECT pg_advisory_unlock(:Key)"), m_key);
-    }
-    ExclusiveMarker(const ExclusiveMarker &) = delete;
-    ExclusiveMarker &operator=(const ExclusiveMarker &) = delete;
-    bool held() const { return m_held; }
-
-private:
-    Database &m_server;
-    QVariantMap m_key;
-    bool m_held = false;
-};
-
 const QString kDeleteStamps = QStringLiteral("DELETE FROM public.Razitka WHERE Firma = :Firma");
 
 } // namespace
 
+ServerMarker::ServerMarker(Database &server, const QString &databaseName, bool waitBriefly)
+    : m_server(server), m_key(serverMarkerKey(serverSchemaName(databaseName)))
+{
+    for (int attempt = 0; attempt < (waitBriefly ? 20 : 1); ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(50);
+        m_held = m_server.scalar(QStringLiteral("SELECT pg_try_advisory_lock(:Key)"), {{QStringLiteral("Key"), m_key}}).toBool();
+        if (m_held)
+            break;
+    }
+}
+
+ServerMarker::~ServerMarker()
+{
+    if (m_held)
+        m_server.scalar(QStringLiteral("SELECT pg_advisory_unlock(:Key)"), {{QStringLiteral("Key"), m_key}});
+}
+
 bool clearServerStamps(Database &server, const QString &databaseName)
 {
-    const ExclusiveMarker marker(server, databaseName);
+    const ServerMarker marker(server, databaseName);
     if (!marker.held())
         return false;
     server.exec(kDeleteStamps, {{QStringLiteral("Firma"), serverSchemaName(databaseName)}}, {}, false);
@@ -331,7 +326,7 @@ bool clearServerStamps(Database &server, const QString &databaseName)
 
 ServerDrop dropUnusedServerSchema(Database &server, const QString &databaseName, QString *error)
 {
-    const ExclusiveMarker marker(server, databaseName);
+    const ServerMarker marker(server, databaseName);
     if (!marker.held())
         return ServerDrop::InUse;
     Transaction tx(server);

@@ -54,6 +54,26 @@ bool fillServerSchema(Database &server, Database &source, const QString &databas
 // Drops the schema of a database name with everything in it.
 bool dropServerSchema(Database &server, const QString &databaseName, QString *error);
 
+// A database's marker held exclusively on the server (a connection opened with
+// openServerDatabase) for the life of this object: no station has the database open, and none
+// opens it meanwhile. Not held when a station has it open. With waitBriefly the marker is tried
+// for about a second: a station that has just closed the database holds it until the server has
+// ended that connection.
+class ServerMarker
+{
+public:
+    ServerMarker(Database &server, const QString &databaseName, bool waitBriefly = false);
+    ~ServerMarker();
+    ServerMarker(const ServerMarker &) = delete;
+    ServerMarker &operator=(const ServerMarker &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    Database &m_server;
+    qint64 m_key;
+    bool m_held = false;
+};
+
 // The table change stamps of a company (rows of public.Razitka) go when no other station has the
 // company open: tested and done while holding the schema's marker exclusively, so no station can
 // open the company in between. On a connection that does not hold that marker itself (the

@@ -5,6 +5,7 @@
 //     bench_offers [items ...]          (default 200 2000 20000)
 // Goal: saving an edited offer of 20 000 items under 150 ms, growing linearly.
 
+#include "OfferGenerator.h"
 #include "RawTable.h"
 #include "TestSupport.h"
 #include "core/Session.h"
@@ -21,37 +22,6 @@
 using namespace offers;
 
 namespace {
-
-Offer bigOffer(int count)
-{
-    Offer offer;
-    offer.header.Doklad = QStringLiteral("NB99999");
-    offer.header.SazDPHZakl = 21;
-    offer.header.SazDPHSniz = 12;
-    offer.header.NabZaok = true;
-    for (int i = 0; i < count; ++i) {
-        OfferItem item;
-        item.Poradi = i + 1;
-        if (i % 50 == 0) {
-            item.Nadpisova = true;
-            item.Popis = QStringLiteral("Oddíl %1").arg(i / 50 + 1);
-        } else {
-            item.Popis = QStringLiteral("Položka %1").arg(i);
-            item.Katalog = QStringLiteral("K-%1").arg(i);
-            item.MJ = QStringLiteral("ks");
-            item.PocetMJ = 1 + i % 7;
-            item.NakCena = 10 + (i % 97) * 1.37;
-            item.ProdCena = item.NakCena * 1.35;
-            item.SDPH = i % 3 == 0;
-            item.SazbaDPH = i % 4 == 0 ? 12 : 21;
-            item.Sleva = i % 10 == 0 ? 5 : 0;
-            item.Zaok = i % 3;
-            valueChanged(item, ItemField::ProdCena);
-        }
-        offer.items << item;
-    }
-    return offer;
-}
 
 // The item table's columns without ID and CisloNab, as the database lists them.
 QStringList itemColumns(raw::Connection &c)
@@ -147,7 +117,7 @@ bool run(int count)
     raw::Connection c(s.company.path());
     const QStringList columns = itemColumns(c);
 
-    Offer offer = bigOffer(count);
+    Offer offer = generatedOffer(count);
     raw::Stopwatch w;
     w.start();
     if (!saveOffer(s, offer))

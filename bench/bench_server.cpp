@@ -13,6 +13,7 @@
 //   recalculation every stored item of a company of `recalculated` items written again
 
 #include "CompanyGenerator.h"
+#include "OfferGenerator.h"
 
 #include "addressbook/ui/AddressList.h"
 #include "addressbook/ui/AddressListModel.h"
@@ -195,40 +196,9 @@ bool addressList(Session &s, bool server)
     return true;
 }
 
-offers::Offer bigOffer(int count)
-{
-    using namespace offers;
-    Offer offer;
-    offer.header.Doklad = QStringLiteral("NB99999");
-    offer.header.SazDPHZakl = 21;
-    offer.header.SazDPHSniz = 12;
-    offer.header.NabZaok = true;
-    for (int i = 0; i < count; ++i) {
-        OfferItem item;
-        item.Poradi = i + 1;
-        if (i % 50 == 0) {
-            item.Nadpisova = true;
-            item.Popis = QStringLiteral("Oddíl %1").arg(i / 50 + 1);
-        } else {
-            item.Popis = QStringLiteral("Položka %1").arg(i);
-            item.Katalog = QStringLiteral("K-%1").arg(i);
-            item.MJ = QStringLiteral("ks");
-            item.PocetMJ = 1 + i % 7;
-            item.NakCena = 10 + (i % 97) * 1.37;
-            item.ProdCena = item.NakCena * 1.35;
-            item.SDPH = i % 3 == 0;
-            item.SazbaDPH = i % 4 == 0 ? 12 : 21;
-            item.Sleva = i % 10 == 0 ? 5 : 0;
-            valueChanged(item, ItemField::ProdCena);
-        }
-        offer.items << item;
-    }
-    return offer;
-}
-
 bool offer(Session &s, bool server, int count)
 {
-    offers::Offer offer = bigOffer(count);
+    offers::Offer offer = generatedOffer(count);
     QElapsedTimer t;
     t.start();
     if (!offers::saveOffer(s, offer)) {

@@ -23,6 +23,9 @@ private slots:
     void pushedSchemaHasItsStatistics();
 
 private:
+    // The demonstration company as KOPIE.MDB in the data folder, without a schema of that name.
+    QString demonstrationCopy();
+
     std::unique_ptr<TestFolders> m_folders;
     QString m_work;
 };
@@ -60,6 +63,16 @@ void TestServerCopy::init()
     QDir().mkpath(m_work);
 }
 
+QString TestServerCopy::demonstrationCopy()
+{
+    const QString file = m_folders->dataFolder() + "KOPIE.MDB";
+    if (!QFile::copy(TestFolders::buildTemplate("0003.res"), file))
+        return {};
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QString error;
+    return dropServerSchema(*TestServer::root(), "KOPIE", &error) ? file : QString();
+}
+
 void TestServerCopy::pushWithAFailedCheckLeavesNothing_data() { damageKinds(); }
 
 void TestServerCopy::pushWithAFailedCheckLeavesNothing()
@@ -67,11 +80,9 @@ void TestServerCopy::pushWithAFailedCheckLeavesNothing()
     QFETCH(QString, kind);
     QFETCH(QString, expected);
     Database &server = *TestServer::root();
-    const QString file = m_folders->dataFolder() + "KOPIE.MDB";
-    QVERIFY(QFile::copy(TestFolders::buildTemplate("0003.res"), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QString file = demonstrationCopy();
+    QVERIFY(!file.isEmpty());
     QString error;
-    QVERIFY(dropServerSchema(server, "KOPIE", &error));
 
     ServerCopyOptions options;
     options.beforeCheck = [&](Database &copy) { damage(copy, kind); };
@@ -145,11 +156,9 @@ QTEST_GUILESS_MAIN(TestServerCopy)
 void TestServerCopy::pushedSchemaHasItsStatistics()
 {
     Database &server = *TestServer::root();
-    const QString file = m_folders->dataFolder() + "KOPIE.MDB";
-    QVERIFY(QFile::copy(TestFolders::buildTemplate("0003.res"), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QString file = demonstrationCopy();
+    QVERIFY(!file.isEmpty());
     QString error;
-    QVERIFY(dropServerSchema(server, "KOPIE", &error));
     QVERIFY2(copyFileToServer(server, file, "KOPIE", m_work, {}, &error), qPrintable(error));
     // Every table with rows has its columns' statistics (the row counts alone come with the indexes).
     const QString tablesWithRows = "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "

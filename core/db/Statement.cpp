@@ -27,6 +27,8 @@ QString positionalParameters(const QString &sql, QStringList &names)
 {
     QString out;
     out.reserve(sql.size());
+    // A batch of many rows has thousands of parameters: looked up by hash, not along the list.
+    QHash<QString, qsizetype> numbers;
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql.at(i);
@@ -48,10 +50,11 @@ QString positionalParameters(const QString &sql, QStringList &names)
             while (end < n && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
                 ++end;
             const QString name = sql.mid(i, end - i);
-            qsizetype index = names.indexOf(name);
+            qsizetype index = numbers.value(name, -1);
             if (index < 0) {
                 names << name;
                 index = names.size() - 1;
+                numbers.insert(name, index);
             }
             out += QLatin1Char('$') + QString::number(index + 1);
             i = end;
@@ -367,6 +370,7 @@ bool Statement::exec()
     if (m_server) {
         if (!serverRun())
             return false;
+        m_changes = m_server->query.numRowsAffected();
         m_server->query.finish();
         m_done = true;
         return true;
@@ -375,6 +379,7 @@ bool Statement::exec()
     const int rc = sqlite3_step(m_statement);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         return fail();
+    m_changes = sqlite3_changes64(sqlite3_db_handle(m_statement));
     sqlite3_reset(m_statement);
     m_done = true;
     return true;

@@ -62,6 +62,8 @@ public:
     void reset();
     // ID of the row inserted last on the statement's connection.
     qint64 lastInsertId() const;
+    // Rows the last exec() inserted, changed or deleted (not counting what triggers did).
+    qint64 changes() const { return m_changes; }
 
     // Known once a run has started on the server (after the prepare with SQLite); names as the
     // engine reports them (the server folds unquoted names to lower case).
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<Server> m_server;
     bool m_ok = false;
     bool m_done = true;
+    qint64 m_changes = 0;
     QString m_error;
 };
 

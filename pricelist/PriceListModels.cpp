@@ -507,7 +507,9 @@ QList<ItemListModel::Row> ItemListModel::rowsBesideAnchor(bool forward, qsizetyp
             p.insert(QStringLiteral("Lowest"), lowestValue(m_sortColumn));
         p.insert(QStringLiteral("Limit"), want - rows.size());
         p.insert(QStringLiteral("Offset"), qMax<qsizetype>(0, skip - sameCount));
-        rows += readRows(QStringLiteral("%1 AND %2 ORDER BY %3%4, ID%4 LIMIT :Limit OFFSET :Offset").arg(where(), beyond, e, direction), p);
+        // In the index's order (and its reverse), or the server sorts every row beyond the value.
+        const QString key = e + (forward ? sqlNullsFirst(m_db) : direction + sqlNullsLast(m_db));
+        rows += readRows(QStringLiteral("%1 AND %2 ORDER BY %3, ID%4 LIMIT :Limit OFFSET :Offset").arg(where(), beyond, key, direction), p);
     }
     return rows;
 }

@@ -27,3 +27,11 @@ inline QString sqlNullsFirst(const Database &db)
 {
     return serverOf(db) ? QStringLiteral(" NULLS FIRST") : QString();
 }
+
+// Appended to a descending ORDER BY key: the exact reverse of the ascending order above (NULL
+// last), which the server can read backwards along an index kept NULLS FIRST; its own default for
+// DESC (NULL first) matches no index and makes it sort the rows.
+inline QString sqlNullsLast(const Database &db)
+{
+    return serverOf(db) ? QStringLiteral(" NULLS LAST") : QString();
+}

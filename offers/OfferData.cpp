@@ -2,6 +2,7 @@
 
 #include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/db/BatchWriter.h"
 #include "core/db/Database.h"
 #include "core/db/Statement.h"
 #include "core/fs/Paths.h"
@@ -342,16 +343,14 @@ QString assignments(const QStringList &columns)
 }
 
 // Writes the rows of one table inside the save's transaction: the stored rows of the offer that
-// the working copy no longer has are deleted, the others inserted or updated. Runs on the engine's
-// statements: an offer of many thousand items is written row by row.
+// the working copy no longer has are deleted, the others inserted or updated. An offer of many
+// thousand items is written through the database layer's batch writers: row by row on the engine's
+// statements with SQLite, a statement per few hundred rows on a server.
 class RowWriter
 {
 public:
     RowWriter(Session &s, const QString &table, const QStringList &columns)
-        : m_s(s), m_table(table),
-          m_insert(s.company, QStringLiteral("INSERT INTO %1 (CisloNab, %2) VALUES (:CisloNab, %3)")
-                                  .arg(table, columns.join(QStringLiteral(", ")), placeholders(columns))),
-          m_update(s.company, QStringLiteral("UPDATE %1 SET %2 WHERE ID = :ID").arg(table, assignments(columns)))
+        : m_s(s), m_table(table), m_columns(columns)
     {
     }
 
@@ -360,7 +359,6 @@ public:
     bool removeMissing(qint64 offerId, const QSet<qint64> &kept)
     {
         Statement stored(m_s.company, QStringLiteral("SELECT ID FROM %1 WHERE CisloNab = :CisloNab").arg(m_table));
-        Statement remove(m_s.company, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(m_table));
         stored.bindInteger(1, offerId);
         QList<qint64> missing;
         while (stored.next()) {
@@ -371,29 +369,36 @@ public:
         }
         if (!stored.ok())
             return failed();
+        if (missing.isEmpty())
+            return true;
+        BatchDelete remove(m_s.company, m_table);
         for (qint64 id : std::as_const(missing)) {
-            remove.bindInteger(1, id);
-            if (!remove.exec())
+            if (!remove.add(id))
                 return failed();
             m_stored.remove(id);
         }
-        return true;
+        // A row another station deleted meanwhile is gone as asked.
+        return remove.flush() || failed();
     }
 
-    // The row's ID, or 0 on failure. A stored row (id >= 1) must be among those removeMissing read.
-    qint64 write(qint64 offerId, qint64 id, const QVariantList &values)
+    // A new row (id < 1) or a stored one (it must be among those removeMissing read). A new row's
+    // ID comes with flush(), in newIds() by the order of the writes.
+    bool write(qint64 offerId, qint64 id, const QVariantList &values)
     {
-        const bool insert = id < 1;
-        if (!insert && !storedHere(id))
-            return 0;
-        Statement &q = insert ? m_insert : m_update;
-        const int first = insert ? 2 : 1;  // :CisloNab comes first in the insert, :ID last in the update
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(first + i, values[i]);
-        q.bindInteger(insert ? 1 : int(values.size()) + 1, insert ? offerId : id);
-        if (!q.exec())
-            return failed();
-        return insert ? q.lastInsertId() : id;
+        if (id < 1) {
+            if (!m_insert)
+                m_insert.emplace(m_s.company, m_table, QStringList{QStringLiteral("CisloNab")} + m_columns);
+            QVariantList row;
+            row.reserve(values.size() + 1);
+            row << offerId;
+            row += values;
+            return m_insert->add(row) || failed();
+        }
+        if (!storedHere(id))
+            return false;
+        if (!m_update)
+            m_update.emplace(m_s.company, m_table, m_columns);
+        return m_update->add(id, values) || failed();
     }
 
     // A stored row whose only change is its place in the offer.
@@ -402,14 +407,27 @@ public:
         if (!storedHere(id))
             return false;
         if (!m_order)
-            m_order.emplace(m_s.company, QStringLiteral("UPDATE %1 SET Poradi = :Poradi WHERE ID = :ID").arg(m_table));
-        m_order->bindInteger(1, order);
-        m_order->bindInteger(2, id);
-        return m_order->exec() || failed();
+            m_order.emplace(m_s.company, m_table, QStringList{QStringLiteral("Poradi")});
+        return m_order->add(id, {order}) || failed();
     }
 
+    // Writes what the writers still hold. A stored row that another station deleted after it was
+    // read fails the save as at its first write.
+    bool flush()
+    {
+        if ((m_insert && !m_insert->flush()) || (m_update && !m_update->flush()) || (m_order && !m_order->flush()))
+            return failed();
+        if ((m_update && m_update->missing() > 0) || (m_order && m_order->missing() > 0)) {
+            m_s.prompter.warning(kRowDeletedText);
+            return false;
+        }
+        return true;
+    }
+
+    QList<qint64> newIds() const { return m_insert ? m_insert->ids() : QList<qint64>(); }
+
 private:
-    // The save holds the write lock from the start, so a row read as stored stays until the end.
+    // The row was stored when the save read the offer's rows.
     bool storedHere(qint64 id)
     {
         if (m_stored.contains(id))
@@ -426,8 +444,9 @@ private:
 
     Session &m_s;
     QString m_table;
-    Statement m_insert, m_update;
-    std::optional<Statement> m_order;
+    QStringList m_columns;
+    std::optional<BatchInsert> m_insert;
+    std::optional<BatchUpdate> m_update, m_order;
     QSet<qint64> m_stored;
 };
 
@@ -523,6 +542,7 @@ bool saveOffer(Session &s, Offer &offer, const SaveOptions &options)
     storedAt.reserve(out.storedItems.size());
     for (qsizetype i = 0; i < out.storedItems.size(); ++i)
         storedAt.insert(out.storedItems[i].LockID, i);
+    QList<OfferItem *> added;
     for (OfferItem &item : out.items) {
         if (const auto at = storedAt.constFind(item.LockID); at != storedAt.cend()) {
             const OfferItem &stored = out.storedItems[*at];
@@ -532,10 +552,16 @@ bool saveOffer(Session &s, Offer &offer, const SaveOptions &options)
                 continue;
             }
         }
-        item.LockID = items.write(h.ID, item.LockID, itemValues(item));
-        if (item.LockID == 0)
+        if (!items.write(h.ID, item.LockID, itemValues(item)))
             return false;
+        if (item.LockID < 1)
+            added << &item;
     }
+    if (!items.flush())
+        return false;
+    const QList<qint64> itemIds = items.newIds();
+    for (qsizetype i = 0; i < added.size(); ++i)
+        added[i]->LockID = itemIds.value(i);
 
     if (options.beforeLinks)
         options.beforeLinks(h.ID, out.links);
@@ -546,11 +572,18 @@ bool saveOffer(Session &s, Offer &offer, const SaveOptions &options)
             kept.insert(link.ID);
     if (!isNew && !links.removeMissing(h.ID, kept))
         return false;
+    QList<DocumentLink *> addedLinks;
     for (DocumentLink &link : out.links) {
-        link.ID = links.write(h.ID, link.ID, {text(link.Popis), text(link.File)});
-        if (link.ID == 0)
+        if (!links.write(h.ID, link.ID, {text(link.Popis), text(link.File)}))
             return false;
+        if (link.ID < 1)
+            addedLinks << &link;
     }
+    if (!links.flush())
+        return false;
+    const QList<qint64> linkIds = links.newIds();
+    for (qsizetype i = 0; i < addedLinks.size(); ++i)
+        addedLinks[i]->ID = linkIds.value(i);
 
     if (!transaction.commit()) {
         s.prompter.error(Database::writeErrorText(nabidky));

@@ -4,8 +4,11 @@
 #include "core/db/Statement.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QMutex>
 #include <QSqlDriver>
+
+#include <cmath>
 
 namespace {
 
@@ -13,9 +16,6 @@ bool onServerConnection(Database &db)
 {
     return db.handle().driver() && db.handle().driver()->dbmsType() == QSqlDriver::PostgreSQL;
 }
-
-// Values per statement at most: the server's protocol counts a statement's parameters in 16 bits.
-constexpr int kMaxParameters = 30000;
 
 // The types of a table's columns by connection, database and table: asked once, since a save
 // makes several writers on the same tables and every question is a round trip. A column the
@@ -30,45 +30,69 @@ QString typesKey(Database &db, const QString &table)
 
 QString parameterName(int n) { return QStringLiteral(":v") + QString::number(n); }
 
-QString castParameter(int n, const QString &type)
+bool isIntegerType(const QString &type)
 {
-    return QStringLiteral("CAST(") + parameterName(n) + QStringLiteral(" AS ") + type + QLatin1Char(')');
+    return type == QLatin1String("bigint") || type == QLatin1String("integer") || type == QLatin1String("smallint");
 }
 
-// "(CAST(:v1 AS t1), ...), (...)" for rows of the given types, numbered from 1; with a leading
-// ordinal per row when asked.
-QString valueRows(const QStringList &types, int rows, bool ordinal)
+// One value as an element of an array's text form, as Statement binds it: NULL bare, anything
+// else in double quotes with '"' and '\' escaped, so no value can end the element or the array.
+// A number for an integer column is rounded as the server rounds a number it is given there.
+void appendElement(QString &out, const QVariant &v, bool integerColumn)
 {
-    QString out;
-    int n = 0;
-    for (int r = 0; r < rows; ++r) {
-        if (r > 0)
-            out += QStringLiteral(", ");
-        out += QLatin1Char('(');
-        if (ordinal)
-            out += QString::number(r + 1) + QStringLiteral(", ");
-        for (int c = 0; c < types.size(); ++c) {
-            if (c > 0)
-                out += QStringLiteral(", ");
-            out += castParameter(++n, types[c]);
-        }
-        out += QLatin1Char(')');
+    if (!v.isValid() || v.isNull()) {
+        out += QLatin1String("NULL");
+        return;
     }
-    return out;
+    QString text;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        out += QString::number(v.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+        out += QString::number(v.toULongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            out += QLatin1String("NaN");
+        else if (std::isinf(d))
+            out += d < 0 ? QLatin1String("-Infinity") : QLatin1String("Infinity");
+        else if (integerColumn)
+            out += QString::number(qint64(std::llround(d)));
+        else
+            out += QString::number(d, 'g', QLocale::FloatingPointShortest);
+        return;
+    }
+    case QMetaType::QDateTime:
+        text = QString::fromUtf8(Statement::dateTimeText(v.toDateTime()));
+        break;
+    case QMetaType::QByteArray:
+        text = QStringLiteral("\\x") + QString::fromLatin1(v.toByteArray().toHex());
+        break;
+    default:
+        text = v.toString();
+    }
+    out += QLatin1Char('"');
+    for (const QChar c : std::as_const(text)) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('"');
 }
 
 } // namespace
 
-struct BatchWriterBase::Chunk {
-    Chunk(Database &db, const QString &sql, int rowCount) : statement(db, sql), rows(rowCount) {}
-    Statement statement;
-    int rows;
-};
-
 BatchWriterBase::BatchWriterBase(Database &db, const QString &table, const QStringList &columns, int chunk)
-    : m_db(db), m_table(table), m_columns(columns), m_server(onServerConnection(db))
+    : m_db(db), m_table(table), m_columns(columns), m_server(onServerConnection(db)), m_chunk(qMax(1, chunk))
 {
-    m_chunk = qBound(1, chunk, qMax(1, kMaxParameters / int(columns.size() + 1)));
 }
 
 BatchWriterBase::~BatchWriterBase() = default;
@@ -76,9 +100,22 @@ BatchWriterBase::~BatchWriterBase() = default;
 bool BatchWriterBase::failed(const QString &error)
 {
     m_error = error.isEmpty() ? QStringLiteral("?") : error;
-    m_pending.clear();
-    m_pendingRows = 0;
+    clearPending();
     return false;
+}
+
+void BatchWriterBase::clearPending()
+{
+    m_pending.clear();
+    m_pendingIds.clear();
+    m_pendingRows = 0;
+}
+
+bool BatchWriterBase::prepared(const QString &sql)
+{
+    if (!m_statement)
+        m_statement = std::make_unique<Statement>(m_db, sql);
+    return m_statement->ok() || failed(m_statement->error());
 }
 
 bool BatchWriterBase::typesKnown()
@@ -100,8 +137,6 @@ bool BatchWriterBase::typesKnown()
         return true;
     };
     if (!complete()) {
-        // A value list in FROM or WITH takes no type from the table it is written into: each value
-        // is cast to its column's type (else a NULL or a number would be taken for text).
         Statement q(m_db, QStringLiteral("SELECT lower(attname), format_type(atttypid, atttypmod) FROM pg_attribute "
                                          "WHERE attrelid = to_regclass(:Tabulka) AND attnum > 0 AND NOT attisdropped"));
         q.bindText(1, m_table);
@@ -114,17 +149,48 @@ bool BatchWriterBase::typesKnown()
             QMutexLocker lock(&g_typesMutex);
             g_types.insert(key, known);
         }
-        for (const QString &c : std::as_const(m_columns))
-            if (!known.contains(c.toLower()))
-                return failed(QStringLiteral("column %1.%2 does not exist").arg(m_table, c));
-        if (!known.contains(QStringLiteral("id")))
-            return failed(QStringLiteral("table %1 has no ID").arg(m_table));
+        if (!complete())
+            return failed(QStringLiteral("%1: a column of %2 does not exist").arg(m_table, m_columns.join(QStringLiteral(", "))));
     }
     m_types << known.value(QStringLiteral("id"));
     for (const QString &c : std::as_const(m_columns))
         m_types << known.value(c.toLower());
     return true;
 }
+
+QStringList BatchWriterBase::arrays(int rows, bool idFirst) const
+{
+    const int width = int(m_columns.size()) + (idFirst ? 1 : 0);
+    QStringList out;
+    for (int c = 0; c < width; ++c) {
+        const QString &type = m_types[idFirst ? c : c + 1];
+        const bool integer = isIntegerType(type);
+        QString text;
+        text.reserve(rows * 12 + 2);
+        text += QLatin1Char('{');
+        for (int r = 0; r < rows; ++r) {
+            if (r > 0)
+                text += QLatin1Char(',');
+            appendElement(text, m_pending[r * width + c], integer);
+        }
+        text += QLatin1Char('}');
+        out << text;
+    }
+    return out;
+}
+
+namespace {
+
+// "CAST(:v1 AS t1[]), CAST(:v2 AS t2[]), ..." for the types given.
+QString castArrays(const QStringList &types)
+{
+    QStringList out;
+    for (int c = 0; c < types.size(); ++c)
+        out << QStringLiteral("CAST(%1 AS %2[])").arg(parameterName(c + 1), types[c]);
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -136,12 +202,8 @@ BatchInsert::BatchInsert(Database &db, const QString &table, const QStringList &
     QStringList placeholders;
     for (int c = 1; c <= columns.size(); ++c)
         placeholders << parameterName(c);
-    m_full = std::make_unique<Chunk>(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(table, columns.join(QStringLiteral(", ")),
-                                                  placeholders.join(QStringLiteral(", "))),
-                                     1);
-    if (!m_full->statement.ok())
-        failed(m_full->statement.error());
+    prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))));
 }
 
 bool BatchInsert::add(const QVariantList &values)
@@ -151,7 +213,7 @@ bool BatchInsert::add(const QVariantList &values)
     if (values.size() != m_columns.size())
         return failed(QStringLiteral("%1 values for %2 columns").arg(values.size()).arg(m_columns.size()));
     if (!m_server) {
-        Statement &q = m_full->statement;
+        Statement &q = *m_statement;
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i + 1, values[i]);
         if (!q.exec())
@@ -171,31 +233,23 @@ bool BatchInsert::send()
 {
     if (!typesKnown())
         return false;
+    const QString columns = m_columns.join(QStringLiteral(", "));
+    // The IDs are drawn from the table's identity in the rows' order and given back by that order:
+    // the server promises no order for what an INSERT ... RETURNING gives back.
+    if (!prepared(QStringLiteral("WITH kv_sequence AS (SELECT CAST(pg_get_serial_sequence(:Tabulka, 'id') AS regclass) AS kv_seq), "
+                                 "kv_new AS MATERIALIZED (SELECT kv_rows.*, nextval(kv_sequence.kv_seq) AS kv_id "
+                                 "FROM unnest(%2) WITH ORDINALITY AS kv_rows (%1, kv_n) CROSS JOIN kv_sequence "
+                                 "ORDER BY kv_rows.kv_n), "
+                                 "kv_written AS (INSERT INTO %3 (ID, %1) SELECT kv_id, %1 FROM kv_new) "
+                                 "SELECT kv_id FROM kv_new ORDER BY kv_n")
+                      .arg(columns, castArrays(m_types.mid(1)), m_table)))
+        return false;
+    Statement &q = *m_statement;
     const int rows = m_pendingRows;
-    std::unique_ptr<Chunk> once;
-    Chunk *chunk = m_full && m_full->rows == rows ? m_full.get() : nullptr;
-    if (!chunk) {
-        const QStringList types = m_types.mid(1);
-        const QString columns = m_columns.join(QStringLiteral(", "));
-        // The IDs are drawn from the table's identity in the rows' order and given back by that
-        // order: the server promises no order for what an INSERT ... RETURNING gives back.
-        const QString sql =
-            QStringLiteral("WITH kv_rows (kv_n, %1) AS (VALUES %2), "
-                           "kv_sequence AS (SELECT CAST(pg_get_serial_sequence(:Tabulka, 'id') AS regclass) AS kv_seq), "
-                           "kv_new AS MATERIALIZED (SELECT kv_rows.*, nextval(kv_sequence.kv_seq) AS kv_id "
-                           "FROM kv_rows CROSS JOIN kv_sequence ORDER BY kv_rows.kv_n), "
-                           "kv_written AS (INSERT INTO %3 (ID, %1) SELECT kv_id, %1 FROM kv_new) "
-                           "SELECT kv_id FROM kv_new ORDER BY kv_n")
-                .arg(columns, valueRows(types, rows, true), m_table);
-        once = std::make_unique<Chunk>(m_db, sql, rows);
-        chunk = once.get();
-    }
-    Statement &q = chunk->statement;
-    if (!q.ok())
-        return failed(q.error());
-    for (int i = 0; i < m_pending.size(); ++i)
-        q.bindValue(i + 1, m_pending[i]);
-    q.bindText(int(m_pending.size()) + 1, m_table);
+    const QStringList values = arrays(rows, false);
+    for (int c = 0; c < values.size(); ++c)
+        q.bindText(q.parameter(QStringLiteral("v") + QString::number(c + 1)), values[c]);
+    q.bindText(q.parameter(QStringLiteral("Tabulka")), m_table);
     QList<qint64> ids;
     ids.reserve(rows);
     while (q.next())
@@ -205,10 +259,55 @@ bool BatchInsert::send()
     if (ids.size() != rows)
         return failed(QStringLiteral("%1 rows written of %2").arg(ids.size()).arg(rows));
     m_ids += ids;
-    m_pending.clear();
-    m_pendingRows = 0;
-    if (once && rows == m_chunk)
-        m_full = std::move(once);
+    clearPending();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BatchDelete::BatchDelete(Database &db, const QString &table, int chunk) : BatchWriterBase(db, table, {}, chunk)
+{
+    if (!m_server)
+        prepared(QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(table, parameterName(1)));
+}
+
+bool BatchDelete::add(qint64 id)
+{
+    if (!ok())
+        return false;
+    if (!m_server) {
+        Statement &q = *m_statement;
+        q.bindInteger(1, id);
+        if (!q.exec())
+            return failed(q.error());
+        if (q.changes() == 0)
+            ++m_missing;
+        return true;
+    }
+    // Deleted once, counted once.
+    if (m_pendingIds.contains(id))
+        return true;
+    m_pendingIds.insert(id);
+    m_pending << qlonglong(id);
+    if (++m_pendingRows >= m_chunk)
+        return send();
+    return true;
+}
+
+bool BatchDelete::flush() { return !ok() ? false : m_pendingRows == 0 || send(); }
+
+bool BatchDelete::send()
+{
+    if (!typesKnown()
+        || !prepared(QStringLiteral("DELETE FROM %1 WHERE ID = ANY (%2)").arg(m_table, castArrays({m_types.first()}))))
+        return false;
+    Statement &q = *m_statement;
+    const int rows = m_pendingRows;
+    q.bindText(1, arrays(rows, true).first());
+    if (!q.exec())
+        return failed(q.error());
+    m_missing += rows - q.changes();
+    clearPending();
     return true;
 }
 
@@ -222,12 +321,8 @@ BatchUpdate::BatchUpdate(Database &db, const QString &table, const QStringList &
     QStringList assignments;
     for (int c = 0; c < columns.size(); ++c)
         assignments << columns[c] + QStringLiteral(" = ") + parameterName(c + 1);
-    m_full = std::make_unique<Chunk>(db, QStringLiteral("UPDATE %1 SET %2 WHERE ID = %3")
-                                             .arg(table, assignments.join(QStringLiteral(", ")),
-                                                  parameterName(int(columns.size()) + 1)),
-                                     1);
-    if (!m_full->statement.ok())
-        failed(m_full->statement.error());
+    prepared(QStringLiteral("UPDATE %1 SET %2 WHERE ID = %3")
+                 .arg(table, assignments.join(QStringLiteral(", ")), parameterName(int(columns.size()) + 1)));
 }
 
 bool BatchUpdate::add(qint64 id, const QVariantList &values)
@@ -237,7 +332,7 @@ bool BatchUpdate::add(qint64 id, const QVariantList &values)
     if (values.size() != m_columns.size())
         return failed(QStringLiteral("%1 values for %2 columns").arg(values.size()).arg(m_columns.size()));
     if (!m_server) {
-        Statement &q = m_full->statement;
+        Statement &q = *m_statement;
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i + 1, values[i]);
         q.bindInteger(int(values.size()) + 1, id);
@@ -247,7 +342,7 @@ bool BatchUpdate::add(qint64 id, const QVariantList &values)
             ++m_missing;
         return true;
     }
-    // One statement changes a row once, with whichever of its value rows: the earlier values go
+    // One statement changes a row once, with whichever of its source rows: the earlier values go
     // first.
     if (m_pendingIds.contains(id) && !send())
         return false;
@@ -265,31 +360,21 @@ bool BatchUpdate::send()
 {
     if (!typesKnown())
         return false;
+    QStringList assignments;
+    for (const QString &c : std::as_const(m_columns))
+        assignments << c + QStringLiteral(" = kv_rows.") + c;
+    if (!prepared(QStringLiteral("UPDATE %1 SET %2 FROM unnest(%3) AS kv_rows (kv_id, %4) WHERE %1.ID = kv_rows.kv_id")
+                      .arg(m_table, assignments.join(QStringLiteral(", ")), castArrays(m_types),
+                           m_columns.join(QStringLiteral(", ")))))
+        return false;
+    Statement &q = *m_statement;
     const int rows = m_pendingRows;
-    std::unique_ptr<Chunk> once;
-    Chunk *chunk = m_full && m_full->rows == rows ? m_full.get() : nullptr;
-    if (!chunk) {
-        QStringList assignments;
-        for (const QString &c : std::as_const(m_columns))
-            assignments << c + QStringLiteral(" = kv_rows.") + c;
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 FROM (VALUES %3) AS kv_rows (kv_id, %4) WHERE %1.ID = kv_rows.kv_id")
-                                .arg(m_table, assignments.join(QStringLiteral(", ")), valueRows(m_types, rows, false),
-                                     m_columns.join(QStringLiteral(", ")));
-        once = std::make_unique<Chunk>(m_db, sql, rows);
-        chunk = once.get();
-    }
-    Statement &q = chunk->statement;
-    if (!q.ok())
-        return failed(q.error());
-    for (int i = 0; i < m_pending.size(); ++i)
-        q.bindValue(i + 1, m_pending[i]);
+    const QStringList values = arrays(rows, true);
+    for (int c = 0; c < values.size(); ++c)
+        q.bindText(c + 1, values[c]);
     if (!q.exec())
         return failed(q.error());
     m_missing += rows - q.changes();
-    m_pending.clear();
-    m_pendingIds.clear();
-    m_pendingRows = 0;
-    if (once && rows == m_chunk)
-        m_full = std::move(once);
+    clearPending();
     return true;
 }

@@ -6,9 +6,12 @@
 // this process and a row costs a few microseconds, so there is nothing to gain from collecting.
 // On the server every statement is a round trip to another process (about half a millisecond on
 // a busy machine, more over a network), so the rows are collected and sent as one statement per
-// chunk: a multi-row insert that gives back the new IDs in the order the rows were added, an
-// UPDATE ... FROM (VALUES ...) for changes. Values stay bound parameters, typed by the table's
-// columns; table and column names come from the callers' fixed lists, never from input.
+// chunk, each column's values as one array: an INSERT ... SELECT FROM unnest(...) that gives back
+// the new IDs in the order the rows were added, an UPDATE ... FROM unnest(...) for changes. (A
+// multi-row VALUES list with a parameter per value took the server as long per row as separate
+// statements: it prepares and evaluates every parameter on its own.) Values stay bound: each
+// array goes as one text parameter in the server's array form with every element quoted, cast
+// to the array of its column's type; table and column names come from the callers' fixed lists.
 //
 // add() may write (always with SQLite; on the server when a chunk is full), flush() writes what
 // waits. A failure leaves the writer failed (error() says why): the caller gives up and its
@@ -23,10 +26,11 @@
 #include <memory>
 
 class Database;
+class Statement;
 
-// Rows per statement on the server. Fewer round trips beyond this gain little, and a longer
-// statement only costs memory and the server's parsing.
-inline constexpr int kBatchRows = 500;
+// Rows per statement on the server: beyond this the round trips saved are few, and a chunk is
+// held in memory twice (the values, and the arrays' text) until it is sent.
+inline constexpr int kBatchRows = 1000;
 
 class BatchWriterBase
 {
@@ -44,11 +48,15 @@ public:
     int chunkRows() const { return m_chunk; }
 
 protected:
-    struct Chunk;
     BatchWriterBase(Database &db, const QString &table, const QStringList &columns, int chunk);
-    // The server's types of the ID (first) and the columns, for the casts of the values.
+    // The server's types of the ID (first) and the columns, for the casts of the arrays.
     bool typesKnown();
     bool failed(const QString &error);
+    // The pending values of every column as its array's text form (the ID first when idFirst).
+    QStringList arrays(int rows, bool idFirst) const;
+    // Prepares a statement once; false with error() when it fails.
+    bool prepared(const QString &sql);
+    void clearPending();
 
     Database &m_db;
     QString m_table;
@@ -57,10 +65,12 @@ protected:
     bool m_server = false;
     int m_chunk = kBatchRows;
     QString m_error;
-    // The statement of a full chunk, kept for the next one; SQLite's per-row statement.
-    std::unique_ptr<Chunk> m_full;
+    // SQLite's per-row statement, or the server's statement of a chunk (any number of rows).
+    std::unique_ptr<Statement> m_statement;
+    // The pending rows' values, row after row (the ID first for updates and deletes).
     QVariantList m_pending;
     int m_pendingRows = 0;
+    QSet<qint64> m_pendingIds;
 };
 
 // INSERT INTO table (columns) for many rows; the new IDs in the order the rows were added.
@@ -80,6 +90,22 @@ private:
     QList<qint64> m_ids;
 };
 
+// DELETE FROM table WHERE ID = id, for many rows.
+class BatchDelete : public BatchWriterBase
+{
+public:
+    BatchDelete(Database &db, const QString &table, int chunk = kBatchRows);
+
+    bool add(qint64 id);
+    bool flush();
+    // Rows of the IDs deleted so far that were not there (deleted by another station meanwhile).
+    qint64 missing() const { return m_missing; }
+
+private:
+    bool send();
+    qint64 m_missing = 0;
+};
+
 // UPDATE table SET column = value, ... WHERE ID = id, for many rows.
 class BatchUpdate : public BatchWriterBase
 {
@@ -95,6 +121,5 @@ public:
 
 private:
     bool send();
-    QSet<qint64> m_pendingIds;
     qint64 m_missing = 0;
 };

@@ -22,6 +22,8 @@ private slots:
     void updateWritesEveryRow_data();
     void updateWritesEveryRow();
     void sameRowTwiceEndsWithTheLaterValues();
+    void deleteRemovesEveryRow_data();
+    void deleteRemovesEveryRow();
     void refusedRowFailsTheWriter_data();
     void refusedRowFailsTheWriter();
 
@@ -109,6 +111,9 @@ void TestBatchWriter::valuesKeepTheirKind()
         {QVariant(), QVariant(), QVariant()},
         {QString("Příliš žluť"), 1e-300, true},
         {QString(""), -0.0, qlonglong(-42)},
+        // Text that looks like the parts of a list or an empty value stays text.
+        {QString("NULL"), 1.0, 0},
+        {QString("{a,\"b\"},) \\"), 2.5, 1},
     };
     Transaction t(*m_db);
     BatchInsert insert(*m_db, "CenHlad", kColumns, 3);
@@ -191,6 +196,42 @@ void TestBatchWriter::sameRowTwiceEndsWithTheLaterValues()
     QVERIFY(t.commit());
     QCOMPARE(stored(id).zkratka, QString("second"));
     QCOMPARE(update.missing(), qint64(0));
+}
+
+void TestBatchWriter::deleteRemovesEveryRow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<QList<int>>("gone");
+    QTest::newRow("one") << 1 << 4 << QList<int>{};
+    QTest::newRow("chunks and a rest") << 11 << 4 << QList<int>{};
+    QTest::newRow("rows deleted meanwhile") << 11 << 4 << QList<int>{1, 4, 9};
+}
+
+void TestBatchWriter::deleteRemovesEveryRow()
+{
+    QFETCH(int, rows);
+    QFETCH(int, chunk);
+    QFETCH(QList<int>, gone);
+    QList<qint64> ids;
+    for (int i = 0; i < rows + 1; ++i) {
+        QVERIFY(m_db->exec("INSERT INTO CenHlad (Zkratka) VALUES ('old')"));
+        ids << m_db->lastInsertId();
+    }
+    for (int i : gone)
+        QVERIFY(m_db->exec("DELETE FROM CenHlad WHERE ID = :ID", {{"ID", ids[i]}}));
+    const qint64 before = m_db->scalar("SELECT count(*) FROM CenHlad").toLongLong();
+
+    Transaction t(*m_db);
+    BatchDelete remove(*m_db, "CenHlad", chunk);
+    for (int i = 0; i < rows; ++i)
+        QVERIFY2(remove.add(ids[i]), qPrintable(remove.error()));
+    QVERIFY2(remove.flush(), qPrintable(remove.error()));
+    QVERIFY(t.commit());
+    QCOMPARE(remove.missing(), qint64(gone.size()));
+    QCOMPARE(m_db->scalar("SELECT count(*) FROM CenHlad").toLongLong(), before - (rows - gone.size()));
+    // The row not listed stays.
+    QCOMPARE(stored(ids.last()).zkratka, QString("old"));
 }
 
 void TestBatchWriter::refusedRowFailsTheWriter_data()

@@ -1,5 +1,6 @@
 #include "TestServer.h"
 #include "OffersFixture.h"
+#include "core/db/BatchWriter.h"
 #include "offers/ItemCalculation.h"
 #include "offers/ItemList.h"
 #include "offers/OfferData.h"
@@ -99,6 +100,10 @@ private slots:
     void roundTripWithAllItemKinds();
     void editSynchronisesItemsAndLinks();
     void editWritesOnlyChangedItems();
+    void largeOfferIsWrittenWhole_data();
+    void largeOfferIsWrittenWhole();
+    void itemDeletedDuringTheSaveFailsIt_data();
+    void itemDeletedDuringTheSaveFailsIt();
     void failedSaveLeavesDatabaseUnchanged_data();
     void failedSaveLeavesDatabaseUnchanged();
     void nullBooleansReadFalse();
@@ -268,6 +273,114 @@ void TestOfferStorage::editWritesOnlyChangedItems()
     QCOMPARE(moveItem(loaded.items, 2, true), 1);
     QVERIFY(!saveOffer(f->session, loaded));
     QCOMPARE(f->prompter.last(), kRowDeletedText);
+}
+
+void TestOfferStorage::largeOfferIsWrittenWhole_data()
+{
+    // More items than one statement of the server's batches takes, and a rest.
+    QTest::addColumn<int>("count");
+    QTest::newRow("one short of a chunk") << kBatchRows - 1;
+    QTest::newRow("two chunks and a rest") << kBatchRows * 2 + 3;
+}
+
+void TestOfferStorage::largeOfferIsWrittenWhole()
+{
+    QFETCH(int, count);
+    Offer offer = newOffer();
+    offer.items.clear();
+    for (int i = 0; i < count; ++i)
+        offer.items << (i % 10 == 0 ? textItem(QStringLiteral("Oddíl %1").arg(i), true)
+                                    : ordinary(QStringLiteral("Položka %1").arg(i), 10 + i));
+    renumber(offer.items);
+    for (int i = 0; i < 3; ++i)
+        offer.links.append({-1, QStringLiteral("Příloha %1").arg(i), QStringLiteral("/tmp/p%1.pdf").arg(i), false});
+    QVERIFY(saveOffer(f->session, offer));
+    QVERIFY(f->prompter.messages.isEmpty());
+
+    // Every item and link got the ID of its own row.
+    Offer loaded = *loadOffer(f->session.company, offer.header.ID);
+    QCOMPARE(popisOf(loaded.items), popisOf(offer.items));
+    for (qsizetype i = 0; i < offer.items.size(); ++i)
+        QCOMPARE(offer.items[i].LockID, loaded.items[i].LockID);
+    QCOMPARE(loaded.links.size(), offer.links.size());
+    for (const DocumentLink &link : std::as_const(offer.links))
+        QCOMPARE(f->value("SELECT Popis FROM DokumentyNab WHERE ID = :ID", {{"ID", link.ID}}).toString(), link.Popis);
+    QCOMPARE(loaded.items[1].PCBDPHPOL, offer.items[1].PCBDPHPOL);
+
+    // Edited: items removed from the start and the middle (the rest moves up), every fifth one
+    // changed, new ones at the end.
+    loaded.items.removeAt(count / 2);
+    loaded.items.removeFirst();
+    for (qsizetype i = 1; i < loaded.items.size(); i += 5) {
+        if (loaded.items[i].isOrdinary()) {
+            loaded.items[i].PocetMJ = 3;
+            valueChanged(loaded.items[i], ItemField::PocetMJ);
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        loaded.items << ordinary(QStringLiteral("Nová %1").arg(i), 7);
+    renumber(loaded.items);
+    QVERIFY(saveOffer(f->session, loaded));
+    QVERIFY(f->prompter.messages.isEmpty());
+    const Offer again = *loadOffer(f->session.company, offer.header.ID);
+    QCOMPARE(again.items.size(), loaded.items.size());
+    for (qsizetype i = 0; i < again.items.size(); ++i) {
+        QCOMPARE(again.items[i].LockID, loaded.items[i].LockID);
+        QCOMPARE(again.items[i].Popis, loaded.items[i].Popis);
+        QCOMPARE(again.items[i].Poradi, int(i + 1));
+        QCOMPARE(again.items[i].PocetMJ, loaded.items[i].PocetMJ);
+    }
+    QCOMPARE(f->value("SELECT count(*) FROM NabPolozky WHERE CisloNab = :ID", {{"ID", offer.header.ID}}).toInt(),
+             int(loaded.items.size()));
+}
+
+namespace {
+
+// After any row of the offer's items is deleted, the item of the given ID goes too: another
+// station deleting it between the save's reading of the stored rows and its writes.
+bool deleteAlongWithAnyItem(Database &db, qint64 id)
+{
+    const QString sql = QStringLiteral("DELETE FROM NabPolozky WHERE ID = %1").arg(id);
+    if (serverOf(db))
+        return db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION delete_along() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "$$ BEGIN %1; RETURN OLD; END $$").arg(sql), {}, {}, false)
+            && db.exec(QStringLiteral("CREATE TRIGGER delete_along AFTER DELETE ON NabPolozky FOR EACH ROW "
+                                      "WHEN (OLD.ID <> %1) EXECUTE FUNCTION delete_along()").arg(id), {}, {}, false);
+    return db.exec(QStringLiteral("CREATE TRIGGER delete_along AFTER DELETE ON NabPolozky WHEN OLD.ID <> %1 BEGIN %2; END")
+                       .arg(id).arg(sql), {}, {}, false);
+}
+
+} // namespace
+
+void TestOfferStorage::itemDeletedDuringTheSaveFailsIt_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("a changed item") << true;
+    QTest::newRow("an item that only moved") << false;
+}
+
+void TestOfferStorage::itemDeletedDuringTheSaveFailsIt()
+{
+    QFETCH(bool, changed);
+    Offer offer = newOffer();
+    QVERIFY(saveOffer(f->session, offer));
+    const qint64 id = offer.header.ID;
+    Offer loaded = *loadOffer(f->session.company, id);
+    // The first item removed here (the save deletes it), the last one gone meanwhile elsewhere.
+    const qint64 gone = loaded.items.last().LockID;
+    QVERIFY(deleteAlongWithAnyItem(f->session.company, gone));
+    loaded.items.removeFirst();
+    if (changed) {
+        loaded.items.last().Popis = QStringLiteral("Montáž do 10 dní.");
+    }
+    renumber(loaded.items);
+    loaded.header.Popis = QStringLiteral("Změněno");
+
+    QVERIFY(!saveOffer(f->session, loaded));
+    QCOMPARE(f->prompter.last(), kRowDeletedText);
+    // Nothing of the save stays.
+    QCOMPARE(f->value("SELECT Popis FROM Nabidky WHERE ID = :ID", {{"ID", id}}).toString(), QStringLiteral("Kotelna"));
+    QCOMPARE(f->value("SELECT count(*) FROM NabPolozky WHERE CisloNab = :ID", {{"ID", id}}).toInt(), 4);
 }
 
 void TestOfferStorage::failedSaveLeavesDatabaseUnchanged_data()

@@ -3,6 +3,7 @@
 #include "core/db/Database.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/ServerConnection.h"
+#include "core/db/ServerReader.h"
 
 #include <QColor>
 #include <QFont>
@@ -117,27 +118,22 @@ struct ItemListModel::Reading
     // The reader's connection while it is open, so that another thread can interrupt it.
     std::mutex mutex;
     sqlite3 *handle = nullptr;
-    // In server mode: the connection settings (a copy without the password dialog: the reader
-    // never asks) and the server process of the reader's connection while it reads.
-    bool onServer = false;
-    ServerConnection server;
-    qint64 serverProcess = 0;
+    // In server mode: the model's reader, whose connection outlives the reads.
+    ServerIdReader *server = nullptr;
 
     void cancel()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        cancelled = true;
-        if (handle)
-            sqlite3_interrupt(handle);
-    }
-    qint64 readingProcess()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return serverProcess;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            cancelled = true;
+            if (handle)
+                sqlite3_interrupt(handle);
+        }
+        if (server)
+            server->cancel();
     }
     // On the reader's thread: the IDs into `ids`, ok when all of them were read.
     void readFromFile(const QByteArray &path);
-    void readFromServer(const QString &path);
 };
 
 struct ItemListModel::Reader
@@ -216,38 +212,6 @@ void ItemListModel::Reading::readFromFile(const QByteArray &path)
     sqlite3_close_v2(db);
 }
 
-// A connection of its own to the schema (the model's connection belongs to the model's thread)
-// and a forward-only query: the server's rows come as they are read, not held whole, and the
-// flag is seen between rows. A query the server is still working on is stopped by the server
-// (ItemListModel::stopReader asks it to, by the process noted here).
-void ItemListModel::Reading::readFromServer(const QString &path)
-{
-    Database db(QStringLiteral("item-ids"));
-    setServerMode(db, &server);
-    if (!cancelled && db.open(path)) {
-        const qint64 process = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            serverProcess = process;
-        }
-        QSqlQuery q(db.handle());
-        q.setForwardOnly(true);
-        if (!cancelled && q.prepare(sql)) {
-            for (auto it = params.cbegin(); it != params.cend(); ++it)  // yes/no columns are 0/1 numbers there
-                q.bindValue(QLatin1Char(':') + it.key(), it.value().typeId() == QMetaType::Bool ? QVariant(it.value().toInt())
-                                                                                              : it.value());
-            if (q.exec()) {
-                while (!cancelled && q.next())
-                    ids.append(q.value(0).toLongLong());
-                ok = !cancelled && !q.lastError().isValid();
-            }
-        }
-        q.finish();
-        std::lock_guard<std::mutex> lock(mutex);
-        serverProcess = 0;
-    }
-}
-
 ItemListModel::ItemListModel(Database &db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
 
 ItemListModel::~ItemListModel() { stopReader(); }
@@ -261,12 +225,13 @@ void ItemListModel::stopReader()
         reading.cancel();
         ++m_interrupted;
     }
-    // A server query is stopped by the server: asked again until the reader has seen it, since
-    // a request that comes between two of its statements stops nothing.
-    while (reading.onServer && !reading.done) {
-        if (const qint64 process = reading.readingProcess())
-            m_db.scalar(QStringLiteral("SELECT pg_cancel_backend(:Process)"), {{QStringLiteral("Process"), process}});
-        QThread::msleep(5);
+    // A server statement is stopped by the server: asked again every few milliseconds until the
+    // reader has returned, since a request that reaches the server just before the statement
+    // stops nothing.
+    for (int i = 1; reading.server && !reading.done; ++i) {
+        QThread::usleep(200);
+        if (i % 25 == 0)
+            reading.server->cancel();
     }
     m_reader->thread.join();
     m_reader.reset();
@@ -357,14 +322,16 @@ void ItemListModel::readInBackground()
     reading->params = params();
     m_reading = reading;
     if (const ServerConnection *server = serverOf(m_db)) {
-        reading->onServer = true;
-        reading->server = *server;
-        reading->server.askPassword = nullptr;
+        // No read runs now (stopped above), so the reader of another schema can go.
+        const QString schema = schemaOf(m_db);
+        if (!m_serverReader || m_serverReader->schema() != schema)
+            m_serverReader = std::make_unique<ServerIdReader>(*server, schema);
+        reading->server = m_serverReader.get();
     }
     const QString path = m_db.path();
     std::thread thread([this, reading, path] {
-        if (reading->onServer)
-            reading->readFromServer(path);
+        if (reading->server)
+            reading->ok = reading->server->readIds(reading->sql, reading->params, reading->cancelled, reading->ids);
         else
             reading->readFromFile(QFile::encodeName(path));
         reading->done = true;
@@ -386,6 +353,7 @@ void ItemListModel::take(std::shared_ptr<Reading> reading)
     m_reading.reset();
     QList<qint64> ids = reading->ids;
     if (!reading->ok) {
+        ++m_repeated;
         ids.clear();
         QSqlQuery q = m_db.query(reading->sql, reading->params);
         while (q.next())

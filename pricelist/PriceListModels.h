@@ -22,6 +22,7 @@
 #include <thread>
 
 class Database;
+class ServerIdReader;
 
 namespace pricelist {
 
@@ -85,6 +86,8 @@ public:
     // replaced them, for tests.
     int readerThreads() const { return m_reader ? 1 : 0; }
     int interruptedReads() const { return m_interrupted; }
+    // Background reads that failed and were read again on the list's own connection, for tests.
+    int repeatedReads() const { return m_repeated; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -159,7 +162,9 @@ private:
     RowMarks m_marks;
     std::shared_ptr<Reading> m_reading;  // the background read of the current list
     std::unique_ptr<Reader> m_reader;
+    std::unique_ptr<ServerIdReader> m_serverReader;  // server mode: its connection lives with the list
     int m_interrupted = 0;
+    int m_repeated = 0;
 };
 
 class GroupListModel : public QAbstractTableModel

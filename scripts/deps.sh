@@ -5,7 +5,7 @@ pkgs=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev sqlite3 libssl-dev libicu-dev
-  postgresql libqt6sql6-psql
+  postgresql libqt6sql6-psql libpq-dev
   libzip-dev libfreexl-dev libshp-dev mdbtools-dev libxlsxwriter-dev libkainjow-mustache-dev
   libgl-dev libxkbcommon-dev
   poppler-utils xvfb xauth fonts-dejavu-core python3-openpyxl libxml2-utils

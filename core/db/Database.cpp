@@ -3,6 +3,7 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/db/ServerConnection.h"
+#include "core/db/ServerParameters.h"
 #include "core/db/czech/CzechText.h"
 
 #include <QFile>
@@ -67,6 +68,8 @@ bool isServerHandle(const QSqlDatabase &db)
     return db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
 }
 
+} // namespace
+
 // A value as the server must get it to match what SQLite stores. Yes/no columns are 0/1 numbers
 // in both engines; the server driver would send a bool as TRUE, which a number column refuses.
 // Dates are ISO-8601 text in both, in the SQLite driver's form (a date and time with
@@ -89,6 +92,8 @@ QVariant serverValue(const QVariant &v)
         return v;
     }
 }
+
+namespace {
 
 bool isBusyError(const QSqlError &e)
 {

@@ -1,6 +1,7 @@
 #include "core/db/Statement.h"
 
 #include "core/db/Database.h"
+#include "core/db/ServerParameters.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -19,6 +20,8 @@ bool onServerConnection(Database &db)
 {
     return db.handle().driver() && db.handle().driver()->dbmsType() == QSqlDriver::PostgreSQL;
 }
+
+} // namespace
 
 // The statement with its :Name parameters numbered as SQLite numbers them (each name once, in the
 // order of first appearance) and written as the server's $n; names in order. Quoted text,
@@ -65,6 +68,8 @@ QString positionalParameters(const QString &sql, QStringList &names)
     }
     return out;
 }
+
+namespace {
 
 sqlite3 *engineHandle(Database &db)
 {

@@ -22,6 +22,8 @@ private slots:
     void czechOrderAndSearch();
     void marksInListOrder();
     void longListReadInBackground();
+    void backgroundReadGivesTheListsOrder_data();
+    void backgroundReadGivesTheListsOrder();
     void rowCountedBeforeTheIdsAreRead_data();
     void rowCountedBeforeTheIdsAreRead();
     void supersededReadersEndAndNoneOutlivesTheList();
@@ -248,6 +250,67 @@ void TestItemList::longListReadInBackground()
     QCOMPARE(m.markedInListOrder(), QList<qint64>{ids[0]});
 }
 
+// The background read takes the list's scope, filter and order with their bound values (on the
+// server through a connection and binding of its own): it must give the IDs a read on the list's
+// connection gives, and not fall back to such a read.
+void TestItemList::backgroundReadGivesTheListsOrder_data()
+{
+    QTest::addColumn<bool>("wholeSheet");
+    QTest::addColumn<QVariantMap>("set");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("sheet, Czech order") << true << QVariantMap{} << "POPIS";
+    QTest::newRow("sheet, prices, equal values") << true << QVariantMap{} << "PRCENABDPH";
+    QTest::newRow("sheet, empty values, no order") << true << QVariantMap{} << "";
+    QTest::newRow("group, catalogue with empty values") << false << QVariantMap{} << "KATALOG";
+    QTest::newRow("filter: part of a description, Czech text")
+        << true << QVariantMap{{"byDescription", true}, {"description", "ČAJ"}, {"descriptionPart", true}} << "POPIS";
+    QTest::newRow("filter: two texts, literal %")
+        << true
+        << QVariantMap{{"byCatalogue", true}, {"catalogue", "1%"}, {"cataloguePart", true}, {"byPriceGroup", true}, {"priceGroup", "mat"}}
+        << "KATALOG";
+}
+
+void TestItemList::backgroundReadGivesTheListsOrder()
+{
+    QFETCH(bool, wholeSheet);
+    QFETCH(QVariantMap, set);
+    QFETCH(QString, field);
+    const QStringList words = {"čaj", "Čajník", "chata", "Cukr", "hrad", "dáma"};
+    Transaction t(f->session.company);
+    for (int i = 0; i < 900; ++i)
+        QVERIFY(item({{"Popis", QString("%1 %2").arg(words[i % words.size()]).arg(i % 11)},
+                      {"Katalog", i % 4 == 0 ? QVariant() : QVariant(QString("K%1%").arg(i % 3))},
+                      {"PrCenaBDPH", double(i % 23) / 3},
+                      {"CenSkupina", i % 2 ? "MAT" : "san"},
+                      {"Skupina", i % 3 ? m_group : m_basic}}));
+    QVERIFY(t.commit());
+    ItemFilter filter;
+    filter.active = true;
+    filter.byDescription = set.value("byDescription").toBool();
+    filter.description = set.value("description").toString();
+    filter.descriptionPart = set.value("descriptionPart").toBool();
+    filter.byCatalogue = set.value("byCatalogue").toBool();
+    filter.catalogue = set.value("catalogue").toString();
+    filter.cataloguePart = set.value("cataloguePart").toBool();
+    filter.byPriceGroup = set.value("byPriceGroup").toBool();
+    filter.priceGroup = set.value("priceGroup").toString();
+    const ItemListModel::Scope scope{m_sheet, wholeSheet ? 0 : m_group, filterCondition(filter)};
+
+    ItemListModel atOnce(f->session.company);
+    atOnce.load(scope, field);
+    QVERIFY(atOnce.isComplete());
+    QVERIFY(atOnce.rowCount() > 100);
+    ItemListModel m(f->session.company);
+    m.setBackgroundFrom(100);
+    m.load(scope, field);
+    QVERIFY(!m.isComplete());
+    m.waitUntilComplete();
+    QCOMPARE(m.repeatedReads(), 0);
+    QCOMPARE(m.rowCount(), atOnce.rowCount());
+    for (int r = 0; r < m.rowCount(); ++r)
+        QCOMPARE(m.idAt(r), atOnce.idAt(r));
+}
+
 namespace {
 
 int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
@@ -309,6 +372,12 @@ void TestItemList::supersededReadersEndAndNoneOutlivesTheList()
     for (int i = 0; i < 3000; ++i)
         QVERIFY(item({{"Popis", QString("Položka %1").arg(i)}, {"Katalog", QString::number(i % 97)}}));
     QVERIFY(t.commit());
+    // On the server the reads share one connection of their own, which goes with the list.
+    const bool server = serverOf(f->session.company);
+    const auto serverProcesses = [&] {
+        return f->value("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()").toInt();
+    };
+    const int processes = server ? serverProcesses() : 0;
     const int before = threadCount();
     {
         ItemListModel m(f->session.company);
@@ -319,12 +388,18 @@ void TestItemList::supersededReadersEndAndNoneOutlivesTheList()
                 m.setSortField(field);
                 QVERIFY(m.readerThreads() <= 1);
                 QVERIFY(threadCount() <= before + 1);
+                if (server)
+                    QVERIFY(serverProcesses() <= processes + 1);
             }
         QVERIFY(m.interruptedReads() > 0);
         QVERIFY(!m.isComplete());
         QCOMPARE(m.rowCount(), 3000);
+        m.waitUntilComplete();
+        QCOMPARE(m.repeatedReads(), 0);  // an interrupted read leaves the connection usable
     }
     QCOMPARE(threadCount(), before);
+    if (server)
+        QTRY_COMPARE(serverProcesses(), processes);
 }
 
 void TestItemList::deletingMarkedItemsWithOneLocked_data()

@@ -17,6 +17,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/DeferredIndexes.h"
 #include "core/db/Statement.h"
 #include "pricelist/ItemRecalculation.h"
 #include "pricelist/PriceArithmetic.h"
@@ -68,6 +69,27 @@ qint64 rawRecalculation(const QString &path, bool local, const QList<pricing::Pr
             groups.insert(g.Zkratka.toCaseFolded(), &g);
     sqlite3_stmt *select = raw::prepare(db, kSelect);
     sqlite3_stmt *update = raw::prepare(db, kUpdate);
+    // The price indexes dropped for the run and made again at its end, as the program does on a
+    // run over most of a large price list.
+    QList<QByteArray> rebuild;
+    {
+        sqlite3_stmt *count = raw::prepare(db, "SELECT count(*) FROM Zasoby");
+        const qint64 rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
+        sqlite3_finalize(count);
+        if (DeferredIndexes::worthIt(rows, rows)) {
+            sqlite3_stmt *q = raw::prepare(db, "SELECT m.name, m.sql FROM sqlite_master m WHERE m.type = 'index' AND "
+                                               "m.tbl_name = 'Zasoby' AND m.sql IS NOT NULL AND EXISTS (SELECT 1 FROM "
+                                               "pragma_index_info(m.name) i WHERE i.name IN ('PrCenaBDPH', 'PrCenaSDPH'))");
+            QList<QByteArray> names;
+            while (sqlite3_step(q) == SQLITE_ROW) {
+                names << reinterpret_cast<const char *>(sqlite3_column_text(q, 0));
+                rebuild << reinterpret_cast<const char *>(sqlite3_column_text(q, 1));
+            }
+            sqlite3_finalize(q);
+            for (const QByteArray &name : names)
+                raw::exec(db, ("DROP INDEX " + name).constData());
+        }
+    }
     qint64 after = std::numeric_limits<qint64>::min(), written = 0;
     struct Row { qint64 id; pricing::ItemPricing item; };
     QList<Row> batch;
@@ -142,6 +164,8 @@ qint64 rawRecalculation(const QString &path, bool local, const QList<pricing::Pr
     }
     sqlite3_finalize(select);
     sqlite3_finalize(update);
+    for (const QByteArray &sql : rebuild)
+        raw::exec(db, sql.constData());
     raw::close(db);
     return written;
 }

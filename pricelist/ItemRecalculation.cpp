@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/DeferredIndexes.h"
 #include "core/db/Statement.h"
 #include "pricelist/PriceListData.h"
 
@@ -162,6 +163,19 @@ QString itemLine(const StoredItem &s, const QString &problem)
     return QStringLiteral("• Položka \"%1\": %2").arg(s.popis, problem);
 }
 
+// How many items a run over the scope writes at most: the listed ones, or those of the conditions.
+qint64 scopeSize(Database &db, const ItemScope &scope, const QStringList &where,
+                 const std::vector<std::function<void(Statement &)>> &binds)
+{
+    if (!scope.ids.isEmpty())
+        return scope.ids.size();
+    Statement count(db, QStringLiteral("SELECT count(*) FROM Zasoby")
+                            + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))));
+    for (const auto &bind : binds)
+        bind(count);
+    return count.next() ? count.integer(0) : 0;
+}
+
 } // namespace
 
 ItemRecalculator::ItemRecalculator(Session &s) : m_s(s), m_groups(loadPricingGroups(s.company)) {}
@@ -201,6 +215,13 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
         where << QStringLiteral("Chyba = 1 AND Znacka = :Znacka");
         binds.push_back([v = *scope.mark](Statement &q) { q.bindDateTime(q.parameter(QStringLiteral("Znacka")), v); });
     }
+    // A run over much of a large price list moves the items' entries in the price indexes all
+    // over them; it runs without those indexes and makes them again at its end.
+    std::optional<DeferredIndexes> deferred;
+    if (const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM Zasoby")).toLongLong();
+        DeferredIndexes::worthIt(qMin<qint64>(rows, scopeSize(db, scope, where, binds)), rows))
+        deferred.emplace(db, QStringLiteral("Zasoby"), QStringList{QStringLiteral("PrCenaBDPH"), QStringLiteral("PrCenaSDPH")},
+                         &m_s.progress, QStringLiteral("Probíhá obnova indexů ceníku\nprosím čekejte..."));
     // Listed items one by one; otherwise the next batch after the last ID seen, so that rows
     // written meanwhile are never read twice and a statement is never open across writes.
     const bool byIds = !scope.ids.isEmpty();

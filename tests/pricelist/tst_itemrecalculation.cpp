@@ -22,6 +22,8 @@ private slots:
     void failedStatementIsFailure();
     void unchangedAndMissingValues_data();
     void unchangedAndMissingValues();
+    void largeRunWithoutPriceIndexes_data();
+    void largeRunWithoutPriceIndexes();
 
 private:
     std::unique_ptr<PriceListFixture> f;
@@ -265,6 +267,63 @@ void TestItemRecalculation::failedStatementIsFailure()
 
     QVERIFY(!recalculator.recalculate(m_items[2]));
     QCOMPARE(f->prompter.texts(), QStringList{"Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala."});
+}
+
+void TestItemRecalculation::largeRunWithoutPriceIndexes_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("whole run") << "done";
+    QTest::newRow("stopped after a batch") << "stopped";
+    QTest::newRow("failed in the second batch") << "failed";
+}
+
+// A run over most of a large price list drops the price indexes and makes them again at its end,
+// however it ends; the prices written are those of a run with the indexes.
+void TestItemRecalculation::largeRunWithoutPriceIndexes()
+{
+    QFETCH(QString, end);
+    if (TestServer::requested())
+        QSKIP("the price indexes stay on the server");
+    Database &db = f->session.company;
+    // 50 000 copies of the worked example (first item) without its levels.
+    QVERIFY(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+                    "INSERT INTO Zasoby (Sklad, Skupina, Popis, NakCena, Marze, SazbaDPH, Zaok, SDPH, Prepocitat, "
+                    "TypHodnoty, PrCenaBDPH, PrCenaSDPH, Chyba) SELECT Sklad, Skupina, 'kopie ' || i, NakCena, Marze, "
+                    "SazbaDPH, Zaok, SDPH, Prepocitat, TypHodnoty, 1, 1, 1 FROM n, Zasoby WHERE Zasoby.ID = :ID",
+                    {{"ID", m_items[0]}}));
+    const QString priceIndexes = "SELECT group_concat(name || ': ' || sql, '; ') FROM (SELECT name, sql FROM sqlite_master "
+                                 "WHERE type = 'index' AND tbl_name = 'Zasoby' AND sql LIKE '%PrCena%' ORDER BY name)";
+    const QString before = f->value(priceIndexes).toString();
+    QCOMPARE(before.count("CREATE INDEX"), 4);
+    if (end == "failed")
+        QVERIFY(refuseChanges(db, "UPDATE", "Zasoby", "OLD.Popis = 'kopie 30000'"));
+
+    ItemRecalculator recalculator(f->session);
+    RecalcOptions options;
+    options.batchSize = 20000;
+    QStringList during;
+    options.progress = [&](qint64) {
+        during << f->value(priceIndexes).toString();
+        if (end == "stopped")
+            f->progress.requestCancel();
+    };
+    const RecalcResult r = recalculator.run({}, options);
+    QCOMPARE(r.ok, end != "failed");
+    QCOMPARE(r.stopped, end == "stopped");
+    QCOMPARE(during.first(), QString());
+    QCOMPARE(f->value(priceIndexes).toString(), before);
+    QCOMPARE(f->value("PRAGMA integrity_check").toString(), QString("ok"));
+    const qint64 written = end == "done" ? 50000 + m_items.size() : 20000;
+    QCOMPARE(r.written, written);
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Chyba = 0").toLongLong(), written);
+    // Every copy written has the worked example's prices, found through the rebuilt index too.
+    QVERIFY(recalculator.recalculate(m_items[0]));
+    const QVariantMap first{{"ID", m_items[0]}};
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Chyba = 0 AND PrCenaBDPH = (SELECT PrCenaBDPH FROM Zasoby "
+                      "WHERE ID = :ID) AND PrCenaSDPH = (SELECT PrCenaSDPH FROM Zasoby WHERE ID = :ID) AND Popis LIKE 'kopie %'",
+                      first)
+                 .toLongLong(),
+             end == "done" ? 50000 : 20000 - m_items.size());
 }
 
 QTEST_GUILESS_MAIN(TestItemRecalculation)

@@ -2,7 +2,6 @@
 
 #include "core/db/Database.h"
 
-#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -51,14 +50,12 @@ QStringList sharedColumns(Database &target, Database &source, const QString &tab
 {
     if (!isPackageTable(table))
         return {};
-    const QSqlRecord own = target.handle().record(table);
-    const QSqlRecord other = source.handle().record(table);
+    const QStringList other = columnNames(source, table);
     QStringList columns;
-    for (int i = 0; i < own.count(); ++i) {
-        const QString name = own.fieldName(i);
+    for (const QString &name : columnNames(target, table)) {
         // Only names of the program's own table go into a statement; the other side just has to
         // have a column of that name.
-        if (other.indexOf(name) >= 0)
+        if (other.contains(name, Qt::CaseInsensitive))
             columns << name;
     }
     return columns;

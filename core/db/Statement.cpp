@@ -611,6 +611,21 @@ QStringList indexDefinitions(Database &db, const QString &table, bool uniqueToo)
     return out;
 }
 
+QStringList columnNames(Database &db, const QString &table)
+{
+    QStringList names;
+    QSqlQuery q = onServerConnection(db)
+        ? db.query(QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class t ON t.oid = a.attrelid "
+                                  "WHERE t.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
+                                  "AND t.relname = lower(:Tabulka) AND t.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
+                                  "ORDER BY a.attnum"),
+                   {{QStringLiteral("Tabulka"), table}})
+        : db.query(QStringLiteral("SELECT name FROM pragma_table_info(:Tabulka) ORDER BY cid"), {{QStringLiteral("Tabulka"), table}});
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 CacheScope::CacheScope(Database &db, int mebibytes) : m_db(db)
 {
     // The server sizes its own buffers.

@@ -112,6 +112,11 @@ private:
 QStringList indexNames(Database &db, const QString &table, bool uniqueToo);
 // The statements that make those indexes again, as the catalogue keeps them.
 QStringList indexDefinitions(Database &db, const QString &table, bool uniqueToo);
+// The columns of a table of the connection's database (on the server: of its own schema) in
+// their order, named as the catalogue names them (the server folds unquoted names to lower
+// case); empty when there is no such table. The Qt driver's record() finds no table on the
+// server unless the name is given in lower case, and pastes the name into its query.
+QStringList columnNames(Database &db, const QString &table);
 
 // A larger page cache for one bulk run on a connection (a run writing a million rows in one
 // transaction would otherwise spill pages to the file and journal again and again); the

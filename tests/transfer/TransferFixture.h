@@ -1,12 +1,16 @@
 #pragma once
 #include "TestSupport.h"
 #include "core/backup/Archive.h"
+#include "addressbook/TableStamps.h"
 #include "core/db/Database.h"
+#include "core/db/ServerConnection.h"
+#include "core/db/Statement.h"
 #include "transfer/RowCopier.h"
 #include "transfer/Transfer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -37,15 +41,22 @@ struct Station : TestSession {
 };
 
 // Every table of a database row by row, each value with its type: equal dumps mean equal data.
+// On the server the tables of the connection's schema, named in lower case as its catalogue
+// names them (identity counters are no tables there).
 inline QStringList fullDump(Database &db)
 {
     QStringList out;
     QStringList tables;
-    QSqlQuery t = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    QSqlQuery t = db.query(serverOf(db) ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                                         "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name")
+                                        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     while (t.next())
         tables << t.value(0).toString();
+    // A dump of nothing would make every comparison of two dumps pass.
+    if (tables.isEmpty())
+        return {QStringLiteral("no tables: ") + db.lastError()};
     for (const QString &table : tables) {
-        const bool hasId = db.handle().record(table).indexOf(QStringLiteral("ID")) >= 0;
+        const bool hasId = columnNames(db, table).contains(QStringLiteral("ID"), Qt::CaseInsensitive);
         QSqlQuery q = db.query(QStringLiteral("SELECT * FROM \"%1\"%2").arg(table, hasId ? QStringLiteral(" ORDER BY ID") : QString()));
         while (q.next()) {
             QStringList row{table};
@@ -143,6 +154,19 @@ inline bool makePackage(const QString &zipPath, const QString &workDir, const st
             return false;
     }
     return zip_close(za) == 0;
+}
+
+// Whether the change stamp of a watched table was written: a file in the lock folder, or on the
+// server a row of public.Razitka.
+inline bool stamped(Session &s, const QString &table)
+{
+    if (serverOf(s.company))
+        return s.company
+                   .scalar(QStringLiteral("SELECT count(*) FROM public.Razitka WHERE Firma = :F AND Tabulka = :T"),
+                           {{QStringLiteral("F"), schemaOf(s.company)}, {QStringLiteral("T"), table.toUpper()}})
+                   .toInt()
+            > 0;
+    return QFileInfo::exists(stamps::stampPath(s, table));
 }
 
 inline QStringList entryNames(const QString &archivePath)

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TransferFixture.h"
 #include "core/db/Upgrade.h"
 #include "core/db/Statement.h"
@@ -117,7 +118,12 @@ void TestTransfer::sharedColumnsOnlyOwnNames()
     QVERIFY(other.exec("ALTER TABLE CenHlad ADD COLUMN \"Popis = 1; DROP TABLE Zasoby; --\" TEXT"));
     QVERIFY(other.exec("ALTER TABLE CenHlad DROP COLUMN SDPH"));
     const QStringList shared = transfer::sharedColumns(st.db(), other, "CenHlad");
-    QCOMPARE(shared, (QStringList{"ID", "Zkratka", "Popis", "Hodnota", "TypHodnoty", "VychCena", "Zaok", "Prepocitat"}));
+    // Spelled as the company's own table has them: the server folds unquoted names to lower case.
+    const QStringList own{"ID", "Zkratka", "Popis", "Hodnota", "TypHodnoty", "VychCena", "Zaok", "Prepocitat"};
+    QCOMPARE(shared, TestServer::connection() ? QString(own.join('|')).toLower().split('|') : own);
+    // Both ways round: a company file as the target gives its own spelling too.
+    QCOMPARE(transfer::sharedColumns(other, st.db(), "CenHlad"),
+             (QStringList{"ID", "Zkratka", "Popis", "Hodnota", "TypHodnoty", "VychCena", "Zaok", "Prepocitat"}));
     // Tables outside the package's fixed list give nothing.
     QVERIFY(transfer::sharedColumns(st.db(), other, "Nastaveni").isEmpty());
     QVERIFY(transfer::sharedColumns(st.db(), other, "Zasoby; DROP TABLE Adresar").isEmpty());
@@ -303,8 +309,8 @@ void TestTransfer::roundTripOfDemo()
     QCOMPARE(target.count("SELECT count(*) FROM Nabidky"), 0);
     QCOMPARE(target.count("SELECT count(*) FROM Dokumenty"), 0);
     // The change stamps say so once, after the commit.
-    for (const char *n : {"01", "02", "03"})
-        QVERIFY2(QFileInfo::exists(target->lockFolder + n + "FIRMA.tsf"), n);
+    for (const QString &table : {stamps::kAdresar, stamps::kZasoby, stamps::kSkupiny})
+        QVERIFY2(stamped(*target, table), qPrintable(table));
 }
 
 void TestTransfer::samePackageTwiceIsOnce()
@@ -321,8 +327,9 @@ void TestTransfer::samePackageTwiceIsOnce()
     // Only the price-group rows are numbered anew: they are deleted and inserted every time.
     auto withoutPriceGroupRows = [](QStringList rows) {
         rows.removeIf([](const QString &r) {
-            return r.startsWith("CenSkupPol|") || r.startsWith("sqlite_sequence|CenSkupPol/") || r.startsWith("Uzivatelske|")
-                   || r.startsWith("sqlite_sequence|Uzivatelske/");
+            // (The server's dump names its tables in lower case.)
+            return r.startsWith("CenSkupPol|", Qt::CaseInsensitive) || r.startsWith("sqlite_sequence|CenSkupPol/")
+                   || r.startsWith("Uzivatelske|", Qt::CaseInsensitive) || r.startsWith("sqlite_sequence|Uzivatelske/");
         });
         return rows;
     };
@@ -384,11 +391,11 @@ void TestTransfer::missingPartRefusedBeforeWriting()
     QCOMPARE(target.prompter.last(), message);
     QCOMPARE(target.prompter.messages.last().kind, Prompter::Kind::Error);
     auto data = [](QStringList rows) {
-        rows.removeIf([](const QString &r) { return r.startsWith("Uzivatelske|") || r.startsWith("sqlite_sequence|Uzivatelske"); });
+        rows.removeIf([](const QString &r) { return r.startsWith("Uzivatelske|", Qt::CaseInsensitive) || r.startsWith("sqlite_sequence|Uzivatelske"); });
         return rows;
     };
     QCOMPARE(data(fullDump(target.db())), data(before));
-    QVERIFY(!QFileInfo::exists(target->lockFolder + "01CIL.tsf"));
+    QVERIFY(!stamped(*target, stamps::kAdresar));
 }
 
 void TestTransfer::otherVersionRefused()
@@ -523,8 +530,7 @@ void TestTransfer::wholePriceListKeepsIndexes()
     const QStringList indexesBefore = indexNames(target.db(), "Zasoby", true);
     QVERIFY(indexesBefore.size() > 20);
     if (fail)
-        QVERIFY(target.db().exec("CREATE TRIGGER selhani BEFORE INSERT ON Zasoby WHEN NEW.Popis = 'Položka 20000' "
-                                 "BEGIN SELECT RAISE(ABORT, 'x'); END"));
+        QVERIFY(refuseChanges(target.db(), "INSERT", "Zasoby", "NEW.Popis = 'Položka 20000'"));
     const QStringList before = fullDump(target.db());
     const transfer::Outcome o = transfer::importPackage(*target, {path, false, false, true}, target.progress);
     QCOMPARE(o.ok, !fail);
@@ -539,8 +545,13 @@ void TestTransfer::wholePriceListKeepsIndexes()
     }
     QCOMPARE(target.count("SELECT count(*) FROM Zasoby"), 25000);
     QCOMPARE(target.count("SELECT count(*) FROM Zasoby WHERE Skupina = (SELECT ID FROM Skupiny WHERE RepID = '{G}')"), 25000);
-    QCOMPARE(target.db().scalar("PRAGMA integrity_check").toString(), QString("ok"));
     // The indexes serve again: a sorted page of the group comes from its index.
+    if (serverOf(target.db())) {
+        QCOMPARE(target.db().scalar("SELECT Popis FROM Zasoby WHERE Skupina = 1 ORDER BY Popis COLLATE CZECH LIMIT 1").toString(),
+                 QString("Položka 1"));
+        return;
+    }
+    QCOMPARE(target.db().scalar("PRAGMA integrity_check").toString(), QString("ok"));
     QCOMPARE(target.db().scalar("SELECT Popis FROM Zasoby INDEXED BY Zasoby_SkupinaPopis WHERE Skupina = 1 "
                                 "ORDER BY Popis COLLATE CZECH LIMIT 1").toString(), QString("Položka 1"));
 }
@@ -607,7 +618,7 @@ void TestTransfer::badArchives()
     QVERIFY2(target.prompter.last().startsWith(expected), qPrintable(target.prompter.last()));
     QCOMPARE(target.prompter.messages.last().kind, Prompter::Kind::Error);
     auto data = [](QStringList rows) {
-        rows.removeIf([](const QString &r) { return r.startsWith("Uzivatelske|") || r.startsWith("sqlite_sequence|Uzivatelske"); });
+        rows.removeIf([](const QString &r) { return r.startsWith("Uzivatelske|", Qt::CaseInsensitive) || r.startsWith("sqlite_sequence|Uzivatelske"); });
         return rows;
     };
     QCOMPARE(data(fullDump(target.db())), data(before));
@@ -658,7 +669,8 @@ void TestTransfer::hostileValuesCopiedAsText()
     QCOMPARE(target.db().scalar("SELECT RepID FROM Sklady").toString(), QString("{S}' OR 1=1 --"));
     QCOMPARE(target.db().scalar("SELECT Zkratka FROM CenHlad").toString(), code);
     QCOMPARE(target.db().scalar("SELECT Zkratka FROM CenSkupPol").toString(), code);
-    QCOMPARE(target.count("SELECT count(*) FROM sqlite_master WHERE name IN ('Zasoby', 'Kontakty')"), 2);
+    QVERIFY(!columnNames(target.db(), "Zasoby").isEmpty());
+    QVERIFY(!columnNames(target.db(), "Kontakty").isEmpty());
     // Again: the same rows are found and updated.
     QVERIFY(importInto(target, path));
     QCOMPARE(target.count("SELECT count(*) FROM Adresar"), 1);
@@ -670,15 +682,16 @@ void TestTransfer::interruptedImportLeavesCompany_data()
 {
     QTest::addColumn<int>("cancelAt");      // the look at the cancel flag that finds it raised; 0: none
     QTest::addColumn<bool>("fullSync");
-    QTest::addColumn<QString>("failWhen");  // a trigger that makes an insert fail: table, condition
+    QTest::addColumn<QString>("failWhen");  // the insert that fails: table, condition on the new row
     QTest::addColumn<QString>("message");
     const QString cancelled = "Operace byla přerušena uživatelem.";
     QTest::newRow("cancel in the items") << 6 << false << "" << cancelled;
     QTest::newRow("cancel while deleting companies") << 4 << true << "" << cancelled;
-    QTest::newRow("failed item half-way") << 0 << false << "Zasoby|(SELECT count(*) FROM Zasoby) >= 150"
+    // The 11th of the 13 items the target lacks.
+    QTest::newRow("failed item half-way") << 0 << false << "Zasoby|NEW.RepID = '{8C4E2A10-3B7F-4D21-A5E0-300000000097}'"
                                           << "Při ukládání záznamu došlo k chybě: metoda \"Execute\" tabulky Zasoby selhala.";
     QTest::newRow("failed price-group row at the end")
-        << 0 << true << "CenSkupPol|(SELECT count(*) FROM CenSkupPol) >= 4"
+        << 0 << true << "CenSkupPol|NEW.IDCenSkup = 3"
         << "Při ukládání záznamu došlo k chybě: metoda \"Execute\" tabulky CenSkupPol selhala.";
 }
 
@@ -702,8 +715,7 @@ void TestTransfer::interruptedImportLeavesCompany()
     const QString path = demo.folders.root() + "/prenos.dat";
     QVERIFY(exportFrom(demo, path));
     if (!failWhen.isEmpty())
-        QVERIFY(target.db().exec(QString("CREATE TRIGGER selhani BEFORE INSERT ON %1 WHEN %2 BEGIN SELECT RAISE(ABORT, 'x'); END")
-                                     .arg(failWhen.section('|', 0, 0), failWhen.section('|', 1))));
+        QVERIFY(refuseChanges(target.db(), "INSERT", failWhen.section('|', 0, 0), failWhen.section('|', 1)));
     // The remembered choice is the same as stored already: the company stays byte for byte.
     QVERIFY(saveUserValue(*target, UserStore::Company, transfer::Key::ImportAdresar, "-1"));
     QVERIFY(saveUserValue(*target, UserStore::Company, transfer::Key::ImportPlna, fullSync ? "-1" : "0"));
@@ -729,8 +741,8 @@ void TestTransfer::interruptedImportLeavesCompany()
     QCOMPARE(outcome.error, message);
     QCOMPARE(HostileDatabase::contents(target.db().path()), fileBefore);
     // No stamp tells other stations of a change that did not happen.
-    QVERIFY(!QFileInfo::exists(target->lockFolder + "01CIL.tsf"));
-    QVERIFY(!QFileInfo::exists(target->lockFolder + "02CIL.tsf"));
+    QVERIFY(!stamped(*target, stamps::kAdresar));
+    QVERIFY(!stamped(*target, stamps::kZasoby));
 }
 
 QTEST_MAIN(TestTransfer)

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "core/ini/IniFile.h"
@@ -52,6 +53,7 @@ private:
 
 void TestNotes::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_t = std::make_unique<TestSession>();
     m_s = &m_t->session;
     QVERIFY(m_t->openGlobal());
@@ -304,7 +306,7 @@ void TestNotes::removeRefusedWhileLocked()
 {
     addNote("používaná", "", true, 3, false);
     const notes::Note n = notes::loadBoard(*m_s, false).value(0);
-    OtherStation other(m_s->lockFolder + "~Global~Poznamky~" + QString::number(n.id) + ".lck");
+    LockHeldElsewhere other(m_s->lockFolder + "~Global~Poznamky~" + QString::number(n.id) + ".lck");
     QVERIFY(other.ready());
     m_t->prompter.answers = {true};
     QVERIFY(!notes::removeNote(*m_s, n));

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "core/users/PasswordHash.h"
@@ -79,6 +80,7 @@ private:
 
 void TestUsers::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_t = std::make_unique<TestSession>();
     m_session = &m_t->session;
     m_prompter = &m_t->prompter;

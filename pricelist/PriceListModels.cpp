@@ -123,14 +123,10 @@ struct ItemListModel::Reading
 
     void cancel()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            cancelled = true;
-            if (handle)
-                sqlite3_interrupt(handle);
-        }
-        if (server)
-            server->cancel();
+        std::lock_guard<std::mutex> lock(mutex);
+        cancelled = true;
+        if (handle)
+            sqlite3_interrupt(handle);
     }
     // On the reader's thread: the IDs into `ids`, ok when all of them were read.
     void readFromFile(const QByteArray &path);
@@ -228,10 +224,10 @@ void ItemListModel::stopReader()
     // A server statement is stopped by the server: asked again every few milliseconds until the
     // reader has returned, since a request that reaches the server just before the statement
     // stops nothing.
-    for (int i = 1; reading.server && !reading.done; ++i) {
-        QThread::usleep(200);
+    for (int i = 0; reading.server && !reading.done; ++i) {
         if (i % 25 == 0)
-            reading.server->cancel();
+            reading.server->cancel(m_db);
+        QThread::usleep(200);
     }
     m_reader->thread.join();
     m_reader.reset();

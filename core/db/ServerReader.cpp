@@ -1,5 +1,6 @@
 #include "core/db/ServerReader.h"
 
+#include "core/db/Database.h"
 #include "core/db/ServerParameters.h"
 
 #include <QLocale>
@@ -89,7 +90,7 @@ bool ServerIdReader::connect()
         return false;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_cancel = PQgetCancel(m_conn);
+    m_process = PQbackendPID(m_conn);
     return true;
 }
 
@@ -97,9 +98,7 @@ void ServerIdReader::disconnect()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_cancel)
-            PQfreeCancel(m_cancel);
-        m_cancel = nullptr;
+        m_process = 0;
     }
     if (m_conn)
         PQfinish(m_conn);
@@ -165,11 +164,16 @@ bool ServerIdReader::readIds(const QString &sql, const QVariantMap &params, cons
     return ok && !cancelled;
 }
 
-void ServerIdReader::cancel()
+void ServerIdReader::cancel(Database &other)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_running || !m_cancel)
-        return;
-    char why[256];
-    PQcancel(m_cancel, why, sizeof why);
+    int process = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_running)
+            process = m_process;
+    }
+    // Should the statement end meanwhile, the request finds the process waiting for the next one
+    // and is ignored; the next read starts only after the caller has seen this one return.
+    if (process)
+        other.scalar(QStringLiteral("SELECT pg_cancel_backend(:Process)"), {{QStringLiteral("Process"), process}});
 }

@@ -17,8 +17,8 @@
 #include <atomic>
 #include <mutex>
 
+class Database;
 struct pg_conn;
-struct pg_cancel;
 
 class ServerIdReader
 {
@@ -38,10 +38,12 @@ public:
     bool readIds(const QString &sql, const QVariantMap &params, const std::atomic<bool> &cancelled, QList<qint64> &ids);
     QString error() const { return m_error; }
 
-    // From any thread: asks the server to stop the statement that runs now, if one does. A
-    // request that reaches the server just before the statement stops nothing: ask again until
-    // the reader has returned.
-    void cancel();
+    // From another thread: asks the server to stop the statement that runs now, if one does,
+    // through `other`, an open connection of the same user on the calling thread: one round trip
+    // there, where libpq's own cancel request makes the server start a process for it (several
+    // milliseconds on a busy server). A request that reaches the server just before the statement
+    // stops nothing: ask again until the reader has returned.
+    void cancel(Database &other);
     // Server processes this reader has connected, for tests (1 while the connection lasts).
     int connections() const { return m_connections; }
 
@@ -54,7 +56,7 @@ private:
     pg_conn *m_conn = nullptr;
     QString m_error;
     int m_connections = 0;
-    std::mutex m_mutex;            // guards the two below
-    pg_cancel *m_cancel = nullptr;
+    std::mutex m_mutex;  // guards the two below
+    int m_process = 0;   // the server process of the connection
     bool m_running = false;
 };

@@ -380,6 +380,11 @@ bool runMaintenanceTool(Session &s)
         s.prompter.warning(QStringLiteral("Program \"Správa databází\" není nainstalován - proveďte reinstalaci programu."));
         return false;
     }
+    // In server mode the tool reads the server from Run.ini; a password this run was given is
+    // handed over on its standard input (never on the command line, which others can see).
+    if (const ServerConnection *server = serverOf(s.global); server && !server->password.isEmpty())
+        tool.write(server->password.toUtf8() + '\n');
+    tool.closeWriteChannel();
     while (tool.state() != QProcess::NotRunning)
         loop.exec();
     s.progress.hide();

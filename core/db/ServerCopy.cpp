@@ -3,6 +3,7 @@
 #include "core/Progress.h"
 #include "core/db/Database.h"
 #include "core/db/ServerConnection.h"
+#include "core/db/ServerMaintenance.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/Snapshot.h"
 #include "core/fs/FileLock.h"
@@ -207,19 +208,7 @@ namespace {
 // its own background work got round to it. VACUUM also marks the pages all-visible, so counts
 // read the index alone. Outside the copy's transaction (VACUUM cannot run in one); the copy
 // stands whatever happens here.
-void refreshStatistics(Database &server, const QString &schema)
-{
-    QStringList tables;
-    {
-        QSqlQuery q = server.query(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = :Schema"),
-                                   {{QStringLiteral("Schema"), schema}});
-        while (q.next())
-            tables << q.value(0).toString();
-    }
-    for (const QString &table : std::as_const(tables))
-        server.exec(QStringLiteral("VACUUM (ANALYZE) %1.%2").arg(quotedIdentifier(schema), quotedIdentifier(table)), {}, {},
-                    false);
-}
+void refreshStatistics(Database &server, const QString &schema) { vacuumServerSchema(server, schema); }
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/db/Database.h"
 #include "core/fs/FileLock.h"
@@ -13,11 +14,17 @@ struct Run {
     QStringList lines;
 };
 
+// The program folder whose Run.ini the tool reads: the test's own (naming the test server in the
+// server variant), so a Run.ini beside the build's tool never decides the mode.
+QString g_programFolder;
+
 Run compdb(const QStringList &args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(KVINDAL_PROGRAM_DIR "/compdb"), args);
+    p.start(QStringLiteral(KVINDAL_PROGRAM_DIR "/compdb"),
+            args.isEmpty() ? args : args + QStringList{QStringLiteral("--program-folder"), g_programFolder});
+    p.closeWriteChannel();
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return {-1, {}};
     return {p.exitCode(), QString::fromUtf8(p.readAll()).split('\n', Qt::SkipEmptyParts)};
@@ -31,6 +38,21 @@ void damage(const QString &path)
     QVERIFY(f.size() >= 5 * 4096);
     f.seek(3 * 4096 + 8);
     f.write(QByteArray(4000, '\xA5'));
+}
+
+#define FILES_ONLY()                                                                                                   \
+    do {                                                                                                               \
+        if (TestServer::connection())                                                                                  \
+            QSKIP("damage only a file can have; the server's own findings are tested in serverFindings");             \
+    } while (false)
+
+const QString kServerSound = QStringLiteral("v pořádku, vyčištěno a statistiky obnoveny");
+
+// Tables of a schema that VACUUM has not seen since the tool started.
+int unvacuumedTables(Database &server, const QString &schema)
+{
+    return server.scalar("SELECT count(*) FROM pg_stat_user_tables WHERE schemaname = :S AND last_vacuum IS NULL", {{"S", schema}})
+        .toInt();
 }
 } // namespace
 
@@ -47,6 +69,9 @@ private slots:
     void hostileFilesAreLeftAsTheyWere();
     void dataFolderIsRequired_data();
     void dataFolderIsRequired();
+    void serverFindings_data();
+    void serverFindings();
+    void serverCounterRepaired();
 
 private:
     std::unique_ptr<TestFolders> m_folders;
@@ -55,7 +80,15 @@ private:
 
 void TestCompdb::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
+    TestServer::dropSchemas();
     m_folders = std::make_unique<TestFolders>();
+    g_programFolder = m_folders->programFolder();
+    if (TestServer::connection()) {
+        QFile ini(g_programFolder + "Run.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[PATH]\nDataPath=" + m_folders->dataFolder().toUtf8() + "\n" + TestServer::runIniSection());
+    }
     m_data = m_folders->dataFolder();
     QDir().mkpath(m_data + "LOCK");
     m_folders->installTemplate("0002.res", "Global.MDB");
@@ -64,6 +97,27 @@ void TestCompdb::init()
 
 void TestCompdb::soundDatabasesAreCompacted()
 {
+    if (Database *server = TestServer::root()) {
+        // Rows deleted and changed leave dead versions behind; the tool runs VACUUM (ANALYZE).
+        QVERIFY(server->exec("DELETE FROM kv_demo.NabPolozky WHERE ID % 2 = 0"));
+        QVERIFY(server->exec("UPDATE kv_demo.Zasoby SET Popis = Popis || ' '"));
+        QVERIFY(unvacuumedTables(*server, "kv_demo") > 0);
+        const Run r = compdb({"--data-folder", m_data});
+        QCOMPARE(r.lines, QStringList({"schéma kv_global: " + kServerSound, "schéma kv_demo: " + kServerSound}));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(unvacuumedTables(*server, "kv_demo"), 0);
+        QCOMPARE(unvacuumedTables(*server, "kv_global"), 0);
+        QCOMPARE(server->scalar("SELECT count(*) FROM pg_stat_user_tables WHERE schemaname = 'kv_demo' AND last_analyze IS NULL")
+                     .toInt(),
+                 0);
+        // The markers are let go: a station opens the company and starts again.
+        Database station("station");
+        TestServer::use(station);
+        QVERIFY(station.open(m_data + "demo.mdb"));
+        QVERIFY(server->scalar("SELECT pg_try_advisory_lock(:K)", {{"K", advisoryKey("~program.lck")}}).toBool());
+        QVERIFY(server->scalar("SELECT pg_advisory_unlock(:K)", {{"K", advisoryKey("~program.lck")}}).toBool());
+        return;
+    }
     // Free pages left by a delete are given back by VACUUM.
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fill");
@@ -96,6 +150,7 @@ void TestCompdb::damagedDatabaseIsReported_data()
 
 void TestCompdb::damagedDatabaseIsReported()
 {
+    FILES_ONLY();
     QFETCH(bool, garbage);
     QFETCH(QString, finding);
     const QString path = m_folders->installTemplate("0003.res", "FIRMA.MDB");
@@ -115,6 +170,26 @@ void TestCompdb::damagedDatabaseIsReported()
 
 void TestCompdb::databaseInUseIsLeftAlone()
 {
+    if (Database *server = TestServer::root()) {
+        Database station("station");  // another station's open company
+        TestServer::use(station);
+        QVERIFY(station.open(m_data + "demo.mdb"));
+        QVERIFY(server->exec("DELETE FROM kv_demo.NabPolozky WHERE ID % 2 = 0"));
+        const Run r = compdb({"--data-folder", m_data});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.lines, QStringList({"schéma kv_global: " + kServerSound,
+                                       "schéma kv_demo: databázi má otevřenou jiná stanice, přeskočeno"}));
+        QVERIFY(unvacuumedTables(*server, "kv_demo") > 0);
+        station.close();
+        // While the exclusive-operation marker is held nothing is touched.
+        LockHeldElsewhere backup(m_data + "LOCK/~program.lck");
+        QVERIFY(backup.ready());
+        const Run blocked = compdb({m_data});
+        QCOMPARE(blocked.exitCode, 1);
+        QCOMPARE(blocked.lines.size(), 1);
+        QVERIFY(unvacuumedTables(*server, "kv_demo") > 0);
+        return;
+    }
     FileLock station;  // another station's open connection
     QVERIFY(station.acquire(m_data + "demo.ldb", FileLock::Mode::Shared));
     const QByteArray before = [&] {
@@ -154,6 +229,7 @@ void TestCompdb::hostileFilesAreLeftAsTheyWere_data()
 
 void TestCompdb::hostileFilesAreLeftAsTheyWere()
 {
+    FILES_ONLY();
     QFETCH(QString, kind);
     QFETCH(QString, line);
     const QString path = m_data + line.left(line.indexOf(':'));
@@ -183,6 +259,71 @@ void TestCompdb::dataFolderIsRequired()
 {
     QFETCH(QStringList, args);
     QCOMPARE(compdb(args).exitCode, 2);
+}
+
+void TestCompdb::serverFindings_data()
+{
+    QTest::addColumn<QString>("damage");  // statements on the server
+    QTest::addColumn<QString>("line");
+    QTest::newRow("index left invalid by a broken-off build")
+        << "UPDATE pg_index SET indisvalid = false WHERE indexrelid = 'kv_demo.zasoby_skupinapopis'::regclass"
+        << "schéma kv_demo: poškozená databáze: index zasoby_skupinapopis je neplatný";
+    QTest::newRow("table without its key") << "ALTER TABLE kv_demo.CenHlad DROP CONSTRAINT cenhlad_pkey"
+                                           << "schéma kv_demo: poškozená databáze: tabulka cenhlad nemá primární klíč";
+    QTest::newRow("empty Verze") << "DELETE FROM kv_demo.Verze"
+                                 << "schéma kv_demo: poškozená databáze: tabulka Verze je prázdná";
+    QTest::newRow("schema of something else") << "CREATE SCHEMA kv_cizi; CREATE TABLE kv_cizi.Faktury (ID BIGINT)"
+                                              << "schéma kv_cizi: není databází programu Kvindal: ";
+    QTest::newRow("global without its tables") << "DROP TABLE kv_global.Login"
+                                               << "schéma kv_global: není databází programu Kvindal: chybí v ní tabulka Login";
+}
+
+// What only the server can have wrong: reported, the schema left as it was (no VACUUM), the sound
+// schemas beside it still maintained.
+void TestCompdb::serverFindings()
+{
+    Database *server = TestServer::root();
+    if (!server)
+        QSKIP("the server's catalogue");
+    QFETCH(QString, damage);
+    QFETCH(QString, line);
+    for (const QString &statement : damage.split("; "))
+        QVERIFY2(server->exec(statement), qPrintable(server->lastError()));
+    const QString schema = line.section(' ', 1, 1).chopped(1);
+    const Run r = compdb({"--data-folder", m_data});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(std::any_of(r.lines.begin(), r.lines.end(), [&](const QString &l) { return l.startsWith(line); }),
+             qPrintable(r.lines.join('\n')));
+    QVERIFY(unvacuumedTables(*server, schema) > 0);
+    if (schema != "kv_demo")
+        QVERIFY(r.lines.contains("schéma kv_demo: " + kServerSound));
+    if (schema != "kv_global")
+        QVERIFY(r.lines.contains("schéma kv_global: " + kServerSound));
+}
+
+// An identity counter behind the table's highest ID would fail every insert on the server (SQLite
+// takes the next ID past the highest whatever its counter says): set right and said so.
+void TestCompdb::serverCounterRepaired()
+{
+    Database *server = TestServer::root();
+    if (!server)
+        QSKIP("the server's identity counters");
+    const qint64 highest = server->scalar("SELECT max(ID) FROM kv_demo.Zasoby").toLongLong();
+    QVERIFY(highest > 10);
+    QVERIFY(server->scalar("SELECT setval(pg_get_serial_sequence('kv_demo.zasoby', 'id'), 5)").isValid());
+    const Run r = compdb({"--data-folder", m_data});
+    QCOMPARE(r.lines, QStringList({"schéma kv_global: " + kServerSound,
+                                   "schéma kv_demo: " + kServerSound + "; opraven čítač ID tabulek zasoby"}));
+    QCOMPARE(r.exitCode, 0);
+    Database station("station");
+    TestServer::use(station);
+    QVERIFY(station.open(m_data + "demo.mdb"));
+    QVERIFY(station.exec("INSERT INTO Zasoby (Popis) VALUES ('nová')"));
+    QCOMPARE(station.lastInsertId(), highest + 1);
+    // Sound now: a second run repairs nothing.
+    station.close();
+    QCOMPARE(compdb({"--data-folder", m_data}).lines,
+             QStringList({"schéma kv_global: " + kServerSound, "schéma kv_demo: " + kServerSound}));
 }
 
 QTEST_GUILESS_MAIN(TestCompdb)

@@ -32,6 +32,7 @@ class TestKeyFileItems : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void addByKeys_data();
     void addByKeys();
     void addedItemIsPricedLikeAPick();

@@ -3,6 +3,7 @@
 // connection, a login without encryption refused, and the company's message text editable only
 // with the right to the company's data.
 #include "OutputFixture.h"
+#include "TestServer.h"
 #include "output/MailSecrets.h"
 #include "output/MailTemplate.h"
 #include "output/SmtpClient.h"
@@ -28,6 +29,7 @@ class TestMailSettings : public QObject
 private slots:
     void init()
     {
+        KVINDAL_SKIP_WITHOUT_SERVER();
         f.emplace();
         QVERIFY(f->opened);
     }

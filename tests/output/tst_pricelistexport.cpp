@@ -1,6 +1,7 @@
 // The print form in export mode (modules 102 and 103): the checks and questions before a workbook
 // is written, the export file remembered per module, preview refused, templates opened for editing.
 #include "OutputFixture.h"
+#include "TestServer.h"
 #include "core/settings/Settings.h"
 #include "output/DefaultProgram.h"
 #include "output/ui/PrintDialog.h"
@@ -37,6 +38,7 @@ private:
 
 void TestPriceListExport::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f.emplace();
     QVERIFY(f->opened);
     QDir().mkpath(out());

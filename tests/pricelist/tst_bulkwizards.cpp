@@ -45,6 +45,7 @@ private:
 
 void TestBulkWizards::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f = std::make_unique<PriceListFixture>();
     QVERIFY(f->opened);
     m_sheet = createSheet(f->session, "List 1");

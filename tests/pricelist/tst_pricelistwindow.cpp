@@ -67,6 +67,7 @@ qint64 TestPriceListWindow::item(qint64 sheet, qint64 group, const QString &popi
 
 void TestPriceListWindow::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f = std::make_unique<PriceListFixture>();
     QVERIFY(f->opened);
     m_sheet1 = createSheet(f->session, "List 1");

@@ -3,8 +3,10 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/Session.h"
+#include "core/db/BatchWriter.h"
 #include "core/db/Database.h"
 #include "core/db/DeferredIndexes.h"
+#include "core/db/ServerConnection.h"
 #include "core/db/Statement.h"
 #include "pricelist/PriceListData.h"
 
@@ -127,15 +129,11 @@ struct Update
     }
 };
 
-// Binds in the order of kColumns; a parameter the statement left out (0) is passed over.
-void bindItem(Update &update, const StoredItem &s)
+// Hands the item's values over in the order of kColumns, each to the sink of its kind.
+template <typename Real, typename Integer, typename Text>
+void putItem(const StoredItem &s, Real real, Integer integer, Text string)
 {
-    Statement &u = *update.q;
     const pricing::ItemPricing &i = s.item;
-    size_t c = 0;
-    const auto real = [&](double v) { u.bindReal(update.at[c++], v); };
-    const auto integer = [&](qint64 v) { u.bindInteger(update.at[c++], v); };
-    const auto string = [&](const QString &v) { u.bindText(update.at[c++], text(v)); };
     real(i.NakCena);
     real(i.PrCenaSDPH);
     real(i.PrCenaBDPH);
@@ -155,7 +153,28 @@ void bindItem(Update &update, const StoredItem &s)
         string(slot.CenHlad);
     }
     integer(i.TypHodnoty);
-    integer(s.id);
+}
+
+// Binds in the order of kColumns; a parameter the statement left out (0) is passed over.
+void bindItem(Update &update, const StoredItem &s)
+{
+    Statement &u = *update.q;
+    size_t c = 0;
+    putItem(
+        s, [&](double v) { u.bindReal(update.at[c++], v); }, [&](qint64 v) { u.bindInteger(update.at[c++], v); },
+        [&](const QString &v) { u.bindText(update.at[c++], text(v)); });
+    u.bindInteger(update.at[c], s.id);
+}
+
+// The item's values in the order of kColumns, for the server's batches.
+QVariantList itemValues(const StoredItem &s)
+{
+    QVariantList values;
+    values.reserve(qsizetype(kColumns.size()));
+    putItem(
+        s, [&](double v) { values << v; }, [&](qint64 v) { values << qlonglong(v); },
+        [&](const QString &v) { values << text(v); });
+    return values;
 }
 
 QString itemLine(const StoredItem &s, const QString &problem)
@@ -235,6 +254,12 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
     }
     // Prepared as the items need them.
     std::array<std::unique_ptr<Update>, KeptVariants> updates;
+    // On the server the items go in batches, every price column written: a statement there costs a
+    // round trip, and the server itself leaves the indexes alone where an indexed value stays.
+    const bool batched = serverOf(db) != nullptr;
+    QStringList columns;
+    for (const char *c : kColumns)
+        columns << QLatin1String(c);
     for (const auto &bind : binds)
         bind(select);
     const int idParameter = select.parameter(QStringLiteral("ID"));
@@ -273,9 +298,17 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
         if (batch.empty() && (!byIds || nextId >= scope.ids.size()))
             return result;
 
+        std::optional<BatchUpdate> writer;
+        if (batched)
+            writer.emplace(db, QStringLiteral("Zasoby"), columns);
         for (StoredItem &s : batch) {
             const auto g = groups.constFind(s.item.CenSkupina.toCaseFolded());
             pricing::PrepocetPolozky(s.item, s.item.CenSkupina.isEmpty() || g == groups.cend() ? nullptr : *g);
+            if (writer) {
+                if (!writer->add(s.id, itemValues(s)))
+                    break;
+                continue;
+            }
             std::unique_ptr<Update> &update = updates[size_t(keptColumns(s))];
             if (!update)
                 update = std::make_unique<Update>(db, keptColumns(s));
@@ -285,6 +318,13 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
                 result.lines << itemLine(s, Database::writeErrorText(QStringLiteral("Zasoby")));
                 return result;
             }
+        }
+        if (writer && !writer->flush()) {
+            result.ok = false;
+            const qint64 bad = writer->failedRow();
+            const QString line = Database::writeErrorText(QStringLiteral("Zasoby"));
+            result.lines << (bad >= 0 && bad < qint64(batch.size()) ? itemLine(batch[size_t(bad)], line) : line);
+            return result;
         }
         if (t.ok() && !t.commit()) {
             result.ok = false;

@@ -5,6 +5,8 @@
 #include "core/Prompter.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/BatchWriter.h"
+#include "core/db/ServerConnection.h"
 #include "core/db/Statement.h"
 #include "core/users/Rights.h"
 #include "pricelist/ItemRecalculation.h"
@@ -190,9 +192,11 @@ public:
     }
 
     // perRow writes one row; false stops the run as failed (its error shown by the caller).
-    ScanEnd run(const std::function<bool(const ScanRow &)> &perRow)
+    // endBatch, when set, writes what perRow left waiting, before each batch is committed.
+    ScanEnd run(const std::function<bool(const ScanRow &)> &perRow, const std::function<bool()> &endBatch = {})
     {
         m_perRow = perRow;
+        m_endBatch = endBatch;
         switch (m_scope.kind) {
         case BulkScope::MarkedItems: {
             m_total = m_scope.items.size();
@@ -266,6 +270,8 @@ private:
                 }
             }
         }
+        if (end != ScanEnd::Failed && m_endBatch && !m_endBatch())
+            end = ScanEnd::Failed;
         if (t.ok() && !t.commit()) {
             m_s.prompter.error(Database::writeErrorText(QStringLiteral("Zasoby")));
             return ScanEnd::Failed;
@@ -337,10 +343,18 @@ private:
     bool m_repricing;
     const RunFeedback &m_feedback;
     std::function<bool(const ScanRow &)> m_perRow;
+    std::function<bool()> m_endBatch;
     qint64 m_total = 0;
     qint64 m_done = 0;
     qint64 m_written = 0;
 };
+
+// Rows a run wrote: the scanner counts the rows handed over; a batch that failed wrote only those
+// before its failing row.
+qint64 writtenBy(const Scanner &scanner, const std::optional<BatchUpdate> &batch)
+{
+    return batch && !batch->ok() && batch->failedRow() >= 0 ? qMin(scanner.written(), batch->failedRow()) : scanner.written();
+}
 
 void setPhase(const RunFeedback &f, const QString &text)
 {
@@ -547,8 +561,60 @@ BulkRunResult runRepricing(Session &s, const RunScope &scope, const std::optiona
             const int nakCenaAt = at("NakCena"), marzeAt = at("Marze"), rabatAt = at("Rabat");
             const int grossAt = at("PrCenaSDPH"), netAt = at("PrCenaBDPH"), idAt = at("ID");
 
+            // On the server the rows go in batches: the same columns, the values the same for every
+            // item repeated in each row, then the computed ones.
+            std::optional<BatchUpdate> batch;
+            QVariantList fixed;
+            if (serverOf(s.company)) {
+                QStringList columns{QStringLiteral("Znacka"), QStringLiteral("Chyba")};
+                fixed << result.mark << 1;
+                const auto put = [&](const char *column, const QVariant &value) {
+                    columns << QLatin1String(column);
+                    fixed << value;
+                };
+                if (set.SazbaDPH)
+                    put("SazbaDPH", *set.SazbaDPH);
+                if (set.CenSkupina) {
+                    const QString cenSkupina = cut(*set.CenSkupina, 10);
+                    put("CenSkupina", cenSkupina.isNull() ? QStringLiteral("") : cenSkupina);
+                }
+                if (set.Zaok)
+                    put("Zaok", *set.Zaok);
+                if (set.SDPH)
+                    put("SDPH", int(*set.SDPH));
+                if (set.Prepocitat) {
+                    put("Prepocitat", int(*set.Prepocitat));
+                    put("TypHodnoty", set.TypHodnoty);
+                }
+                for (const auto &[column, wanted] : {std::pair{"NakCena", bool(set.NakCena)}, std::pair{"Marze", bool(set.Marze)},
+                                                     std::pair{"Rabat", bool(set.Rabat)}, std::pair{"PrCenaSDPH", bool(set.ProdejniCena)},
+                                                     std::pair{"PrCenaBDPH", bool(set.ProdejniCena)}})
+                    if (wanted)
+                        columns << QLatin1String(column);
+                batch.emplace(s.company, QStringLiteral("Zasoby"), columns);
+            }
+            const auto batchFailed = [&] {
+                result.lines << batch->error();
+                s.prompter.error(Database::writeErrorText(QStringLiteral("Zasoby")));
+                return false;
+            };
+
             Scanner scanner(s, scope, true, feedback);
             const ScanEnd end = scanner.run([&](const ScanRow &row) {
+                if (batch) {
+                    QVariantList values = fixed;
+                    if (set.NakCena)
+                        values << set.NakCena->applyTo(row.NakCena);
+                    if (set.Marze)
+                        values << set.Marze->applyTo(row.Marze);
+                    if (set.Rabat)
+                        values << set.Rabat->applyTo(row.Rabat);
+                    if (set.ProdejniCena) {
+                        const double price = set.ProdejniCena->applyTo(row.SDPH ? row.PrCenaSDPH : row.PrCenaBDPH);
+                        values << price << price;
+                    }
+                    return batch->add(row.id, values) || batchFailed();
+                }
                 if (set.NakCena)
                     update.bindReal(nakCenaAt, set.NakCena->applyTo(row.NakCena));
                 if (set.Marze)
@@ -566,8 +632,8 @@ BulkRunResult runRepricing(Session &s, const RunScope &scope, const std::optiona
                 result.lines << update.error();
                 s.prompter.error(Database::writeErrorText(QStringLiteral("Zasoby")));
                 return false;
-            });
-            result.written = scanner.written();
+            }, [&] { return !batch || batch->flush() || batchFailed(); });
+            result.written = writtenBy(scanner, batch);
             if (end == ScanEnd::Failed) {
                 result.outcome = RunOutcome::Failed;
                 return result;
@@ -664,6 +730,25 @@ BulkRunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeS
         const int identifAt = update.parameter(QStringLiteral("Identif"));
         const int idAt = update.parameter(QStringLiteral("ID"));
 
+        // On the server the rows go in batches, the texts the same for every item repeated in each.
+        std::optional<BatchUpdate> batch;
+        QVariantList fixed;
+        if (serverOf(s.company)) {
+            QStringList columns{QStringLiteral("Znacka")};
+            fixed << result.mark;
+            for (const auto &[column, value] : values) {
+                columns << column;
+                fixed << value;
+            }
+            if (identifiers)
+                columns << QStringLiteral("Identif");
+            batch.emplace(s.company, QStringLiteral("Zasoby"), columns);
+        }
+        const auto batchFailed = [&] {
+            s.prompter.error(Database::writeErrorText(QStringLiteral("Zasoby")));
+            return false;
+        };
+
         Scanner scanner(s, scope, false, feedback);
         end = scanner.run([&](const ScanRow &row) {
             if (identifiers) {
@@ -679,15 +764,22 @@ BulkRunResult runBulkChange(Session &s, const RunScope &scope, const BulkChangeS
                                                        "max. 255 znaků").arg(row.Popis);
                     }
                 }
+                if (batch) {
+                    QVariantList rowValues = fixed;
+                    rowValues << (identif.isNull() ? QStringLiteral("") : identif);
+                    return batch->add(row.id, rowValues) || batchFailed();
+                }
                 update.bindText(identifAt, identif.isNull() ? QStringLiteral("") : identif);
             }
+            if (batch)
+                return batch->add(row.id, fixed) || batchFailed();
             update.bindInteger(idAt, row.id);
             if (update.exec())
                 return true;
             s.prompter.error(Database::writeErrorText(QStringLiteral("Zasoby")));
             return false;
-        });
-        result.written = scanner.written();
+        }, [&] { return !batch || batch->flush() || batchFailed(); });
+        result.written = writtenBy(scanner, batch);
         progressFull(feedback, lastTotal);
     }
     if (!result.lines.isEmpty())

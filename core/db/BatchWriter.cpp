@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <QSqlDriver>
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -118,6 +119,60 @@ bool BatchWriterBase::prepared(const QString &sql)
     return m_statement->ok() || failed(m_statement->error());
 }
 
+bool BatchWriterBase::collected()
+{
+    ++m_pendingRows;
+    return m_pendingRows < m_chunk || send();
+}
+
+bool BatchWriterBase::savepoint(const char *sql)
+{
+    QSqlQuery q(m_db.handle());
+    return q.exec(QLatin1String(sql));
+}
+
+bool BatchWriterBase::send()
+{
+    if (!typesKnown())
+        return false;
+    const QString sql = chunkStatement();
+    if (!prepared(sql))
+        return false;
+    const int rows = m_pendingRows;
+    // Outside a transaction there is nothing to go back to; the writers run inside one.
+    const bool guarded = savepoint("SAVEPOINT kv_batch");
+    if (run(0, rows, true)) {
+        if (guarded)
+            savepoint("RELEASE SAVEPOINT kv_batch");
+        m_sent += rows;
+        clearPending();
+        return true;
+    }
+    const QString error = m_runError.isEmpty() ? m_statement->error() : m_runError;
+    if (!guarded)
+        return failed(error);
+    // Which row failed, and the rows before it written as separate statements would have left
+    // them. A failed statement stays failed: a new one for every try.
+    int bad = rows;
+    savepoint("ROLLBACK TO SAVEPOINT kv_batch");
+    for (int r = 0; r < rows; ++r) {
+        m_statement.reset();
+        if (!prepared(sql))
+            return false;
+        if (!run(r, 1, false)) {
+            bad = r;
+            break;
+        }
+    }
+    savepoint("ROLLBACK TO SAVEPOINT kv_batch");
+    m_statement.reset();
+    if (bad > 0 && bad < rows && prepared(sql) && run(0, bad, true))
+        m_sent += bad;
+    savepoint("RELEASE SAVEPOINT kv_batch");
+    m_failedRow = bad < rows ? m_sent : -1;
+    return failed(error);
+}
+
 bool BatchWriterBase::typesKnown()
 {
     if (!m_types.isEmpty())
@@ -158,18 +213,18 @@ bool BatchWriterBase::typesKnown()
     return true;
 }
 
-QStringList BatchWriterBase::arrays(int rows, bool idFirst) const
+QStringList BatchWriterBase::arrays(int from, int count, bool idFirst) const
 {
-    const int width = int(m_columns.size()) + (idFirst ? 1 : 0);
+    const int width = rowWidth();
     QStringList out;
     for (int c = 0; c < width; ++c) {
         const QString &type = m_types[idFirst ? c : c + 1];
         const bool integer = isIntegerType(type);
         QString text;
-        text.reserve(rows * 12 + 2);
+        text.reserve(count * 12 + 2);
         text += QLatin1Char('{');
-        for (int r = 0; r < rows; ++r) {
-            if (r > 0)
+        for (int r = from; r < from + count; ++r) {
+            if (r > from)
                 text += QLatin1Char(',');
             appendElement(text, m_pending[r * width + c], integer);
         }
@@ -216,50 +271,55 @@ bool BatchInsert::add(const QVariantList &values)
         Statement &q = *m_statement;
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i + 1, values[i]);
-        if (!q.exec())
+        if (!q.exec()) {
+            m_failedRow = m_sent;
             return failed(q.error());
+        }
+        ++m_sent;
         m_ids << q.lastInsertId();
         return true;
     }
     m_pending += values;
-    if (++m_pendingRows >= m_chunk)
-        return send();
-    return true;
+    return collected();
 }
 
 bool BatchInsert::flush() { return !ok() ? false : m_pendingRows == 0 || send(); }
 
-bool BatchInsert::send()
+int BatchInsert::rowWidth() const { return int(m_columns.size()); }
+
+QString BatchInsert::chunkStatement() const
 {
-    if (!typesKnown())
-        return false;
     const QString columns = m_columns.join(QStringLiteral(", "));
     // The IDs are drawn from the table's identity in the rows' order and given back by that order:
     // the server promises no order for what an INSERT ... RETURNING gives back.
-    if (!prepared(QStringLiteral("WITH kv_sequence AS (SELECT CAST(pg_get_serial_sequence(:Tabulka, 'id') AS regclass) AS kv_seq), "
-                                 "kv_new AS MATERIALIZED (SELECT kv_rows.*, nextval(kv_sequence.kv_seq) AS kv_id "
-                                 "FROM unnest(%2) WITH ORDINALITY AS kv_rows (%1, kv_n) CROSS JOIN kv_sequence "
-                                 "ORDER BY kv_rows.kv_n), "
-                                 "kv_written AS (INSERT INTO %3 (ID, %1) SELECT kv_id, %1 FROM kv_new) "
-                                 "SELECT kv_id FROM kv_new ORDER BY kv_n")
-                      .arg(columns, castArrays(m_types.mid(1)), m_table)))
-        return false;
+    return QStringLiteral("WITH kv_sequence AS (SELECT CAST(pg_get_serial_sequence(:Tabulka, 'id') AS regclass) AS kv_seq), "
+                          "kv_new AS MATERIALIZED (SELECT kv_rows.*, nextval(kv_sequence.kv_seq) AS kv_id "
+                          "FROM unnest(%2) WITH ORDINALITY AS kv_rows (%1, kv_n) CROSS JOIN kv_sequence "
+                          "ORDER BY kv_rows.kv_n), "
+                          "kv_written AS (INSERT INTO %3 (ID, %1) SELECT kv_id, %1 FROM kv_new) "
+                          "SELECT kv_id FROM kv_new ORDER BY kv_n")
+        .arg(columns, castArrays(m_types.mid(1)), m_table);
+}
+
+bool BatchInsert::run(int from, int count, bool keep)
+{
     Statement &q = *m_statement;
-    const int rows = m_pendingRows;
-    const QStringList values = arrays(rows, false);
+    const QStringList values = arrays(from, count, false);
     for (int c = 0; c < values.size(); ++c)
         q.bindText(q.parameter(QStringLiteral("v") + QString::number(c + 1)), values[c]);
     q.bindText(q.parameter(QStringLiteral("Tabulka")), m_table);
     QList<qint64> ids;
-    ids.reserve(rows);
+    ids.reserve(count);
     while (q.next())
         ids << q.integer(0);
     if (!q.ok())
-        return failed(q.error());
-    if (ids.size() != rows)
-        return failed(QStringLiteral("%1 rows written of %2").arg(ids.size()).arg(rows));
-    m_ids += ids;
-    clearPending();
+        return false;
+    if (ids.size() != count) {
+        m_runError = QStringLiteral("%1 rows written of %2").arg(ids.size()).arg(count);
+        return false;
+    }
+    if (keep)
+        m_ids += ids;
     return true;
 }
 
@@ -278,8 +338,11 @@ bool BatchDelete::add(qint64 id)
     if (!m_server) {
         Statement &q = *m_statement;
         q.bindInteger(1, id);
-        if (!q.exec())
+        if (!q.exec()) {
+            m_failedRow = m_sent;
             return failed(q.error());
+        }
+        ++m_sent;
         if (q.changes() == 0)
             ++m_missing;
         return true;
@@ -289,25 +352,26 @@ bool BatchDelete::add(qint64 id)
         return true;
     m_pendingIds.insert(id);
     m_pending << qlonglong(id);
-    if (++m_pendingRows >= m_chunk)
-        return send();
-    return true;
+    return collected();
 }
 
 bool BatchDelete::flush() { return !ok() ? false : m_pendingRows == 0 || send(); }
 
-bool BatchDelete::send()
+int BatchDelete::rowWidth() const { return 1; }
+
+QString BatchDelete::chunkStatement() const
 {
-    if (!typesKnown()
-        || !prepared(QStringLiteral("DELETE FROM %1 WHERE ID = ANY (%2)").arg(m_table, castArrays({m_types.first()}))))
-        return false;
+    return QStringLiteral("DELETE FROM %1 WHERE ID = ANY (%2)").arg(m_table, castArrays({m_types.first()}));
+}
+
+bool BatchDelete::run(int from, int count, bool keep)
+{
     Statement &q = *m_statement;
-    const int rows = m_pendingRows;
-    q.bindText(1, arrays(rows, true).first());
+    q.bindText(1, arrays(from, count, true).first());
     if (!q.exec())
-        return failed(q.error());
-    m_missing += rows - q.changes();
-    clearPending();
+        return false;
+    if (keep)
+        m_missing += count - q.changes();
     return true;
 }
 
@@ -336,8 +400,11 @@ bool BatchUpdate::add(qint64 id, const QVariantList &values)
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i + 1, values[i]);
         q.bindInteger(int(values.size()) + 1, id);
-        if (!q.exec())
+        if (!q.exec()) {
+            m_failedRow = m_sent;
             return failed(q.error());
+        }
+        ++m_sent;
         if (q.changes() == 0)
             ++m_missing;
         return true;
@@ -349,32 +416,31 @@ bool BatchUpdate::add(qint64 id, const QVariantList &values)
     m_pendingIds.insert(id);
     m_pending << qlonglong(id);
     m_pending += values;
-    if (++m_pendingRows >= m_chunk)
-        return send();
-    return true;
+    return collected();
 }
 
 bool BatchUpdate::flush() { return !ok() ? false : m_pendingRows == 0 || send(); }
 
-bool BatchUpdate::send()
+int BatchUpdate::rowWidth() const { return int(m_columns.size()) + 1; }
+
+QString BatchUpdate::chunkStatement() const
 {
-    if (!typesKnown())
-        return false;
     QStringList assignments;
     for (const QString &c : std::as_const(m_columns))
         assignments << c + QStringLiteral(" = kv_rows.") + c;
-    if (!prepared(QStringLiteral("UPDATE %1 SET %2 FROM unnest(%3) AS kv_rows (kv_id, %4) WHERE %1.ID = kv_rows.kv_id")
-                      .arg(m_table, assignments.join(QStringLiteral(", ")), castArrays(m_types),
-                           m_columns.join(QStringLiteral(", ")))))
-        return false;
+    return QStringLiteral("UPDATE %1 SET %2 FROM unnest(%3) AS kv_rows (kv_id, %4) WHERE %1.ID = kv_rows.kv_id")
+        .arg(m_table, assignments.join(QStringLiteral(", ")), castArrays(m_types), m_columns.join(QStringLiteral(", ")));
+}
+
+bool BatchUpdate::run(int from, int count, bool keep)
+{
     Statement &q = *m_statement;
-    const int rows = m_pendingRows;
-    const QStringList values = arrays(rows, true);
+    const QStringList values = arrays(from, count, true);
     for (int c = 0; c < values.size(); ++c)
         q.bindText(c + 1, values[c]);
     if (!q.exec())
-        return failed(q.error());
-    m_missing += rows - q.changes();
-    clearPending();
+        return false;
+    if (keep)
+        m_missing += count - q.changes();
     return true;
 }

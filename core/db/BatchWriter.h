@@ -14,8 +14,10 @@
 // to the array of its column's type; table and column names come from the callers' fixed lists.
 //
 // add() may write (always with SQLite; on the server when a chunk is full), flush() writes what
-// waits. A failure leaves the writer failed (error() says why): the caller gives up and its
-// transaction is rolled back.
+// waits. A failure leaves the writer failed (error() says why, failedRow() which row) with the
+// rows before the failing one written, as separate statements would have left them: on the server
+// each chunk runs behind a savepoint, and a chunk that fails is undone and sent again row by row
+// up to the failing row. The caller decides whether its transaction keeps them.
 
 #include <QList>
 #include <QSet>
@@ -35,25 +37,36 @@ inline constexpr int kBatchRows = 1000;
 class BatchWriterBase
 {
 public:
-    ~BatchWriterBase();
+    virtual ~BatchWriterBase();
     BatchWriterBase(const BatchWriterBase &) = delete;
     BatchWriterBase &operator=(const BatchWriterBase &) = delete;
 
     bool ok() const { return m_error.isEmpty(); }
     // The engine's message of the failure.
     QString error() const { return m_error; }
+    // The failing row by the order of add() (from 0), or -1.
+    qint64 failedRow() const { return m_failedRow; }
     // Whether rows are collected (server) or written as they are added (SQLite).
     bool batched() const { return m_server; }
-    // Rows per statement on the server.
-    int chunkRows() const { return m_chunk; }
 
 protected:
     BatchWriterBase(Database &db, const QString &table, const QStringList &columns, int chunk);
-    // The server's types of the ID (first) and the columns, for the casts of the arrays.
-    bool typesKnown();
+    // Values per row in m_pending.
+    virtual int rowWidth() const = 0;
+    // The server's statement for any number of rows, once the types are known.
+    virtual QString chunkStatement() const = 0;
+    // Runs the statement on pending rows [from, from + count); counted (IDs, missing rows) only
+    // when keep is set.
+    virtual bool run(int from, int count, bool keep) = 0;
+
+    // A row collected on the server: sent once the chunk is full.
+    bool collected();
+    // Sends the pending rows (server).
+    bool send();
     bool failed(const QString &error);
-    // The pending values of every column as its array's text form (the ID first when idFirst).
-    QStringList arrays(int rows, bool idFirst) const;
+    // The pending values of rows [from, from + count) column by column, each as its array's text
+    // form; the ID first when the rows start with it.
+    QStringList arrays(int from, int count, bool idFirst) const;
     // Prepares a statement once; false with error() when it fails.
     bool prepared(const QString &sql);
     void clearPending();
@@ -61,16 +74,26 @@ protected:
     Database &m_db;
     QString m_table;
     QStringList m_columns;
+    // The server's types of the ID (first) and the columns, for the casts of the arrays.
     QStringList m_types;
     bool m_server = false;
     int m_chunk = kBatchRows;
     QString m_error;
+    // Why a run failed where the statement did not.
+    QString m_runError;
+    qint64 m_failedRow = -1;
+    // Rows written so far.
+    qint64 m_sent = 0;
     // SQLite's per-row statement, or the server's statement of a chunk (any number of rows).
     std::unique_ptr<Statement> m_statement;
     // The pending rows' values, row after row (the ID first for updates and deletes).
     QVariantList m_pending;
     int m_pendingRows = 0;
     QSet<qint64> m_pendingIds;
+
+private:
+    bool typesKnown();
+    bool savepoint(const char *sql);
 };
 
 // INSERT INTO table (columns) for many rows; the new IDs in the order the rows were added.
@@ -86,7 +109,9 @@ public:
     const QList<qint64> &ids() const { return m_ids; }
 
 private:
-    bool send();
+    int rowWidth() const override;
+    QString chunkStatement() const override;
+    bool run(int from, int count, bool keep) override;
     QList<qint64> m_ids;
 };
 
@@ -102,7 +127,9 @@ public:
     qint64 missing() const { return m_missing; }
 
 private:
-    bool send();
+    int rowWidth() const override;
+    QString chunkStatement() const override;
+    bool run(int from, int count, bool keep) override;
     qint64 m_missing = 0;
 };
 
@@ -120,6 +147,8 @@ public:
     qint64 missing() const { return m_missing; }
 
 private:
-    bool send();
+    int rowWidth() const override;
+    QString chunkStatement() const override;
+    bool run(int from, int count, bool keep) override;
     qint64 m_missing = 0;
 };

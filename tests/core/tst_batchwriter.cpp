@@ -237,15 +237,20 @@ void TestBatchWriter::deleteRemovesEveryRow()
 void TestBatchWriter::refusedRowFailsTheWriter_data()
 {
     QTest::addColumn<QString>("event");
-    QTest::newRow("insert") << "INSERT";
-    QTest::newRow("update") << "UPDATE";
+    QTest::addColumn<int>("bad");
+    QTest::newRow("insert, first of a chunk") << "INSERT" << 4;
+    QTest::newRow("insert, inside a chunk") << "INSERT" << 6;
+    QTest::newRow("update, first of a chunk") << "UPDATE" << 4;
+    QTest::newRow("update, inside a chunk") << "UPDATE" << 6;
 }
 
 void TestBatchWriter::refusedRowFailsTheWriter()
 {
     QFETCH(QString, event);
+    QFETCH(int, bad);
+    const bool inserting = event == QLatin1String("INSERT");
     QList<qint64> ids;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QVERIFY(m_db->exec("INSERT INTO CenHlad (Zkratka) VALUES ('old')"));
         ids << m_db->lastInsertId();
     }
@@ -255,20 +260,26 @@ void TestBatchWriter::refusedRowFailsTheWriter()
         Transaction t(*m_db);
         BatchInsert insert(*m_db, "CenHlad", kColumns, 4);
         BatchUpdate update(*m_db, "CenHlad", {QStringLiteral("Zkratka")}, 4);
+        BatchWriterBase &writer = inserting ? static_cast<BatchWriterBase &>(insert) : update;
         bool written = true;
-        for (int i = 0; i < 6 && written; ++i) {
-            const QString zkratka = i == 4 ? QStringLiteral("CHYBA") : QStringLiteral("ok");
-            written = event == QLatin1String("INSERT") ? insert.add({zkratka, 1.0, qlonglong(1)}) : update.add(ids[i], {zkratka});
+        for (int i = 0; i < 8 && written; ++i) {
+            const QString zkratka = i == bad ? QStringLiteral("CHYBA") : QStringLiteral("ok");
+            written = inserting ? insert.add({zkratka, 1.0, qlonglong(1)}) : update.add(ids[i], {zkratka});
         }
         if (written)
-            written = event == QLatin1String("INSERT") ? insert.flush() : update.flush();
+            written = inserting ? insert.flush() : update.flush();
         QVERIFY(!written);
-        BatchWriterBase &writer = event == QLatin1String("INSERT") ? static_cast<BatchWriterBase &>(insert) : update;
         QVERIFY(!writer.ok());
         QVERIFY(!writer.error().isEmpty());
+        // The failing row is known, and the rows before it are written as separate statements
+        // would have left them; the transaction goes on.
+        QCOMPARE(writer.failedRow(), qint64(bad));
+        QCOMPARE(m_db->scalar("SELECT count(*) FROM CenHlad WHERE Zkratka = 'ok'").toLongLong(), qint64(bad));
+        if (inserting)
+            QCOMPARE(insert.ids().size(), bad);
         // Stays failed: nothing more is written.
-        QVERIFY(event == QLatin1String("INSERT") ? !insert.add({QString("x"), 1.0, qlonglong(1)}) && !insert.flush()
-                                                : !update.add(ids[5], {QString("x")}) && !update.flush());
+        QVERIFY(inserting ? !insert.add({QString("x"), 1.0, qlonglong(1)}) && !insert.flush()
+                          : !update.add(ids[7], {QString("x")}) && !update.flush());
     }
     // The caller's transaction rolled back: nothing of the batch stays.
     QCOMPARE(m_db->scalar("SELECT count(*) FROM CenHlad").toLongLong(), before);

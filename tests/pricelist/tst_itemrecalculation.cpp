@@ -1,5 +1,6 @@
 #include "TestServer.h"
 #include "PriceListFixture.h"
+#include "core/db/BatchWriter.h"
 #include "pricelist/ItemRecalculation.h"
 
 #include <QtTest>
@@ -20,6 +21,7 @@ private slots:
     void stopBetweenBatches_data();
     void stopBetweenBatches();
     void failedStatementIsFailure();
+    void manyItemsInOneBatch();
     void unchangedAndMissingValues_data();
     void unchangedAndMissingValues();
     void largeRunWithoutPriceIndexes_data();
@@ -324,6 +326,34 @@ void TestItemRecalculation::largeRunWithoutPriceIndexes()
                       first)
                  .toLongLong(),
              end == "done" ? 50000 : 20000 - m_items.size());
+}
+
+// A batch of more items than one statement of the server's batches takes: every item gets its
+// own results, not a neighbour's.
+void TestItemRecalculation::manyItemsInOneBatch()
+{
+    // The four items copied over and over: their kinds alternate along the IDs.
+    const QString columns = "Sklad, Skupina, Popis, NakCena, Marze, Rabat, SazbaDPH, Zaok, SDPH, Prepocitat, TypHodnoty, "
+                            "PrCenaBDPH, PrCenaSDPH, CenSkupina, CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1, CenHlad2, "
+                            "PrCenaBDPH2, PrCenaSDPH2, SDPH2, CenHlad3, PrCenaBDPH3, PrCenaSDPH3, SDPH3, Chyba, Znacka";
+    while (f->value("SELECT count(*) FROM Zasoby").toInt() < kBatchRows * 2 + 10)
+        QVERIFY(f->session.company.exec(QString("INSERT INTO Zasoby (%1) SELECT %1 FROM Zasoby ORDER BY ID").arg(columns)));
+    const int count = f->value("SELECT count(*) FROM Zasoby").toInt();
+
+    ItemRecalculator recalculator(f->session);
+    const RecalcResult r = recalculator.run({});
+    QVERIFY(r.ok);
+    QCOMPARE(r.written, qint64(count));
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Chyba = 0").toInt(), count);
+    // Each copy holds what its original holds after the recalculation of that one alone.
+    const QString results = "SELECT DISTINCT Popis, PrCenaBDPH, PrCenaSDPH, CenSkupina, CenHlad1, PrCenaBDPH1, CenHlad2, "
+                            "PrCenaSDPH2, CenHlad3 FROM Zasoby";
+    QCOMPARE(f->value(QString("SELECT count(*) FROM (%1) AS r").arg(results)).toInt(), 4);
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Popis = 'sanita' AND PrCenaBDPH = 135 AND PrCenaSDPH = 163 "
+                      "AND CenHlad1 = 'AKCE' AND CenHlad2 = 'ZVL'").toInt(),
+             count / 4);
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Popis = 'materiál' AND PrCenaBDPH = 50 AND PrCenaSDPH = 56").toInt(),
+             count / 4);
 }
 
 QTEST_GUILESS_MAIN(TestItemRecalculation)

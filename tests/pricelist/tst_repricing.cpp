@@ -1,6 +1,7 @@
 #include "TestServer.h"
 #include "PriceListFixture.h"
 #include "addressbook/TableStamps.h"
+#include "core/db/BatchWriter.h"
 #include "pricelist/Repricing.h"
 
 #include <QtTest>
@@ -58,6 +59,10 @@ private slots:
     void interruption_data();
     void interruption();
     void inconsistentGroupsChangeNothing();
+    void manyItemsInOneBatch_data();
+    void manyItemsInOneBatch();
+    void failedRowKeepsTheRowsBefore_data();
+    void failedRowKeepsTheRowsBefore();
     void stampsWrittenAroundRun();
 
     void bulkChange_data();
@@ -554,6 +559,79 @@ void TestRepricing::inconsistentGroupsChangeNothing()
     QCOMPARE(int(r.outcome), int(RunOutcome::Failed));
     QVERIFY(f->prompter.last().startsWith("Zjištěna nekonzistence v databázi:"));
     QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE NakCena = 1 OR Znacka IS NOT NULL").toInt(), 0);
+}
+
+void TestRepricing::manyItemsInOneBatch_data()
+{
+    QTest::addColumn<bool>("repricing");
+    QTest::newRow("repricing") << true;
+    QTest::newRow("bulk change") << false;
+}
+
+// A batch of more items than one statement of the server's batches takes: every item gets its
+// own values, not a neighbour's.
+void TestRepricing::manyItemsInOneBatch()
+{
+    QFETCH(bool, repricing);
+    const QString columns = "Sklad, Skupina, Popis, NakCena, Marze, Rabat, SazbaDPH, Zaok, SDPH, Prepocitat, TypHodnoty, "
+                            "PrCenaBDPH, PrCenaSDPH, CenSkupina, Chyba, Identif";
+    while (f->value("SELECT count(*) FROM Zasoby").toInt() < kBatchRows * 2 + 10)
+        QVERIFY(f->session.company.exec(QString("INSERT INTO Zasoby (%1) SELECT %1 FROM Zasoby ORDER BY ID").arg(columns)));
+    const int count = f->value("SELECT count(*) FROM Zasoby").toInt();
+    const int kinds = f->value("SELECT count(DISTINCT Popis) FROM Zasoby").toInt();
+    BulkRunResult r;
+    QString results;
+    if (repricing) {
+        RepricingSettings nak;
+        nak.NakCena = ValueChange{ChangeAction::Multiply, 1.1};
+        r = runRepricing(f->session, scopeOf(0), nak);
+        QCOMPARE(r.recalculated, count);
+        results = "SELECT DISTINCT Popis, NakCena, PrCenaBDPH, PrCenaSDPH, Chyba, Znacka FROM Zasoby";
+        QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Popis = 'a' AND PrCenaSDPH = 146.41").toInt(),
+                 count / m_items.size());
+    } else {
+        BulkChangeSettings add;
+        add.Identif = "_N_";
+        add.identifierAction = IdentifierAction::Add;
+        add.Dostupnost = "A";
+        r = runBulkChange(f->session, scopeOf(0), add);
+        results = "SELECT DISTINCT Popis, Identif, Dostupnost, Znacka FROM Zasoby";
+        QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Popis = 'a' AND Identif = '_B_C_N_'").toInt(),
+                 count / m_items.size());
+    }
+    QCOMPARE(int(r.outcome), int(RunOutcome::Finished));
+    QCOMPARE(r.written, count);
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Znacka = :Z", {{"Z", r.mark}}).toInt(), count);
+    QCOMPARE(f->value(QString("SELECT count(*) FROM (%1) AS r").arg(results)).toInt(), kinds);
+}
+
+void TestRepricing::failedRowKeepsTheRowsBefore_data()
+{
+    QTest::addColumn<bool>("repricing");
+    QTest::newRow("repricing") << true;
+    QTest::newRow("bulk change") << false;
+}
+
+// A row the database refuses stops the run as failed; the rows written before it stay.
+void TestRepricing::failedRowKeepsTheRowsBefore()
+{
+    QFETCH(bool, repricing);
+    QVERIFY(refuseChanges(f->session.company, "UPDATE", "Zasoby", QString("OLD.ID = %1").arg(m_items[5])));
+    BulkRunResult r;
+    if (repricing) {
+        RepricingSettings nak;
+        nak.NakCena = ValueChange{ChangeAction::Set, 1};
+        r = runRepricing(f->session, scopeOf(0), nak);
+    } else {
+        BulkChangeSettings text;
+        text.Dostupnost = "A";
+        r = runBulkChange(f->session, scopeOf(0), text);
+    }
+    QCOMPARE(int(r.outcome), int(RunOutcome::Failed));
+    QCOMPARE(r.written, 5);
+    QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Znacka = :Z", {{"Z", r.mark}}).toInt(), 5);
+    QCOMPARE(f->value("SELECT max(ID) FROM Zasoby WHERE Znacka = :Z", {{"Z", r.mark}}).toLongLong(), m_items[4]);
+    QVERIFY(f->prompter.texts().contains("Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala."));
 }
 
 void TestRepricing::stampsWrittenAroundRun()

@@ -19,6 +19,7 @@
 #include "core/db/czech/CzechText.h"
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -287,10 +288,22 @@ void ItemListModel::load(const Scope &scope, const QString &sortField, int known
     m_complete = true;
     m_count = 0;
     if (scope.sheet || scope.group) {
+        // On the server the reader is given the list before it is counted here: the server reads
+        // the IDs while it counts, and a list too short for the background is taken from the
+        // reader whole. (With SQLite both would run in this process, and the count decides
+        // whether a reader starts at all.)
+        const bool early = knownCount < 0 && serverOf(m_db) && !m_db.path().isEmpty();
+        if (early)
+            readInBackground();
         m_count = knownCount >= 0
             ? knownCount
             : int(m_db.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE ") + where(), params()).toLongLong());
         const bool background = m_count > m_backgroundFrom && !m_db.path().isEmpty();
+        if (early && !background && takeWholeRead()) {
+            m_count = int(m_ids.size());
+            endResetModel();
+            return;
+        }
         QVariantMap p = params();
         QString sql = QStringLiteral("SELECT ID FROM Zasoby WHERE %1 ORDER BY %2").arg(where(), orderBy());
         if (background) {
@@ -301,12 +314,36 @@ void ItemListModel::load(const Scope &scope, const QString &sortField, int known
         while (q.next())
             m_ids.append(q.value(0).toLongLong());
         // A first page that is not full is the whole list.
-        if (background && m_ids.size() == kPageSize)
-            readInBackground();
-        else
+        if (background && m_ids.size() == kPageSize) {
+            if (!m_reading)
+                readInBackground();
+        } else {
+            stopReader();
+            m_reading.reset();
+            m_complete = true;
             m_count = int(m_ids.size());
+        }
     }
     endResetModel();
+}
+
+bool ItemListModel::takeWholeRead()
+{
+    const std::shared_ptr<Reading> reading = std::exchange(m_reading, nullptr);
+    if (m_reader) {
+        m_reader->thread.join();
+        m_reader.reset();
+    }
+    m_complete = true;
+    if (!reading)
+        return false;
+    if (!reading->ok) {
+        ++m_repeated;  // read again on the list's connection
+        return false;
+    }
+    reading->taken = true;
+    m_ids = reading->ids;
+    return true;
 }
 
 void ItemListModel::readInBackground()

@@ -136,6 +136,9 @@ private:
     // `want` when the list ends there, or reaches the rows without a value.
     QList<Row> rowsBesideAnchor(bool forward, qsizetype skip, qsizetype want) const;
     void readInBackground();
+    // Waits for the background read and takes its IDs as the whole list; false (nothing taken,
+    // the read gone) when it failed.
+    bool takeWholeRead();
     void take(std::shared_ptr<Reading> reading);
     // Interrupts the background read, if any, and waits for its thread to end.
     void stopReader();

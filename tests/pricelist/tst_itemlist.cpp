@@ -1,4 +1,5 @@
 #include "PriceListFixture.h"
+#include "core/db/SqlDialect.h"
 #include "core/locks/RecordLock.h"
 #include "pricelist/ItemFilter.h"
 #include "pricelist/PriceListModels.h"
@@ -295,20 +296,36 @@ void TestItemList::backgroundReadGivesTheListsOrder()
     filter.byPriceGroup = set.value("byPriceGroup").toBool();
     filter.priceGroup = set.value("priceGroup").toString();
     const ItemListModel::Scope scope{m_sheet, wholeSheet ? 0 : m_group, filterCondition(filter)};
+    // The list's order: the column (text in Czech order), empty values first, then by ID.
+    Database &db = f->session.company;
+    const bool text = field != "PRCENABDPH";
+    const QString order = field.isEmpty() ? QString("ID")
+                                          : QString("%1%2%3, ID").arg(field, text ? " COLLATE CZECH" : "", sqlNullsFirst(db));
+    QVariantMap params = scope.filter.params;
+    params.insert("Scope", wholeSheet ? m_sheet : m_group);
+    QList<qint64> expected;
+    QSqlQuery q = db.query(QString("SELECT ID FROM Zasoby WHERE %1 = :Scope%2 ORDER BY %3")
+                               .arg(wholeSheet ? "Sklad" : "Skupina", scope.filter.isEmpty() ? "" : " AND " + scope.filter.sql, order),
+                           params);
+    while (q.next())
+        expected << q.value(0).toLongLong();
+    QVERIFY(expected.size() > 100);
 
-    ItemListModel atOnce(f->session.company);
-    atOnce.load(scope, field);
-    QVERIFY(atOnce.isComplete());
-    QVERIFY(atOnce.rowCount() > 100);
-    ItemListModel m(f->session.company);
+    // Read whole at once (on the server: taken from the reader), and read in the background.
+    ItemListModel whole(db);
+    whole.load(scope, field);
+    QVERIFY(whole.isComplete());
+    ItemListModel m(db);
     m.setBackgroundFrom(100);
     m.load(scope, field);
     QVERIFY(!m.isComplete());
     m.waitUntilComplete();
-    QCOMPARE(m.repeatedReads(), 0);
-    QCOMPARE(m.rowCount(), atOnce.rowCount());
-    for (int r = 0; r < m.rowCount(); ++r)
-        QCOMPARE(m.idAt(r), atOnce.idAt(r));
+    for (ItemListModel *model : {&whole, &m}) {
+        QCOMPARE(model->repeatedReads(), 0);
+        QCOMPARE(model->rowCount(), expected.size());
+        for (int r = 0; r < model->rowCount(); ++r)
+            QCOMPARE(model->idAt(r), expected[r]);
+    }
 }
 
 namespace {

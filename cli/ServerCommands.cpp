@@ -152,6 +152,7 @@ int copyDatabase(Session &s, const QString &company, bool global, bool push, boo
     ServerCopyOptions options;
     options.replace = replace;
     options.progress = &s.progress;
+    s.progress.clearCancel();
     QString error;
     if (push) {
         if (!QFileInfo(existing).isFile()) {

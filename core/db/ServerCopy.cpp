@@ -238,11 +238,11 @@ bool copyFilesToServer(Database &server, const QList<ServerCopySource> &files, c
             return failWith(error, QStringLiteral("Databáze %1 na serveru již existuje.").arg(f.databaseName));
     }
 
+    // The cancel flag is the caller's: a backup copies several databases in one run, and a
+    // cancel pressed between two of them must stop the run, not be forgotten here.
     Progress *progress = options.progress;
-    if (progress) {
-        progress->clearCancel();
+    if (progress)
         progress->setPercent(0);
-    }
     const QTemporaryDir work(QDir(workFolder).filePath(QStringLiteral("server-XXXXXX")));
     if (!work.isValid())
         return failWith(error, QStringLiteral("Nelze vytvořit pracovní složku v ") + workFolder);
@@ -336,11 +336,11 @@ bool copyServerToFile(Database &server, const QString &databaseName, const QStri
             removeWithSidecars(tempPath);
     });
 
+    // The cancel flag is the caller's: a backup copies several databases in one run, and a
+    // cancel pressed between two of them must stop the run, not be forgotten here.
     Progress *progress = options.progress;
-    if (progress) {
-        progress->clearCancel();
+    if (progress)
         progress->setPercent(0);
-    }
 
     const QString schema = serverSchemaName(databaseName);
     {

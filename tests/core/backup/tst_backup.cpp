@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/DateFormat.h"
 #include "core/Session.h"
@@ -29,9 +30,11 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// The firm's name stored in a database: the file, or in the server variant the schema of its name.
 QString companyName(const QString &path)
 {
     Database db("read");
+    TestServer::use(db);
     if (!db.open(path))
         return {};
     return db.scalar("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1").toString();
@@ -122,6 +125,7 @@ private slots:
 
 private:
     QString makeBackup(bool shared);
+    QStringList tempEntries();
     std::unique_ptr<TestSession> m_t;
     Session *m_s = nullptr;
     QString m_folder;
@@ -129,6 +133,7 @@ private:
 
 void TestBackup::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_t = std::make_unique<TestSession>();
     m_s = &m_t->session;
     QVERIFY(m_t->openGlobal());
@@ -149,6 +154,16 @@ QString TestBackup::makeBackup(bool shared)
     const QString path = backup::createBackup(*m_s, m_folder, shared);
     access.end();
     return path;
+}
+
+// What the temporary folder holds. On the server the station keeps its own lock files in LOCK/
+// there: the folder stays, no lock file may (~program.lck is let go at the end of every run).
+QStringList TestBackup::tempEntries()
+{
+    QStringList entries = QDir(m_s->tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    if (TestServer::requested() && entries.removeOne("LOCK"))
+        entries += QDir(m_s->tempFolder + "LOCK").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    return entries;
 }
 
 void TestBackup::naming_data()
@@ -195,7 +210,7 @@ void TestBackup::twoBackupsOnOneDay()
     QVERIFY(m_s->company.isOpen());
     QVERIFY(!QFileInfo::exists(m_s->lockFolder + "~program.lck"));
     QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 2);  // no temporary leftovers
-    QCOMPARE(QDir(m_s->tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), otherRun);
+    QCOMPARE(tempEntries(), otherRun);
 }
 
 void TestBackup::entries_data()
@@ -309,7 +324,7 @@ void TestBackup::listing()
         QCOMPARE(list[0].agendaName, "Firma 3");
         QCOMPARE(list[0].idZal, 3);
     }
-    QCOMPARE(QDir(m_s->tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    QCOMPARE(tempEntries(), QStringList{});
 }
 
 void TestBackup::listingOrder()
@@ -339,17 +354,17 @@ void TestBackup::deleteArchive()
 void TestBackup::restoreOtherCompanyOverOpenOne()
 {
     // FIRMA1 is backed up ...
-    setCompanyName(m_s->company, "Firma jedna");
     m_s->company.close();
-    QFile::rename(m_s->dataFolder + "FIRMA.MDB", m_s->dataFolder + "FIRMA1.MDB");
     m_s->companyName = "FIRMA1";
-    QVERIFY(m_s->company.open(m_s->companyPath("FIRMA1")));
+    QVERIFY(m_s->company.open(m_t->folders.installTemplate("0001.res", "FIRMA1.MDB")));
+    setCompanyName(m_s->company, "Firma jedna");
     const QString path = makeBackup(false);
     QVERIFY(!path.isEmpty());
 
     // ... and restored while DEMO is open: DEMO.MDB holds FIRMA1's data, FIRMA1 stays as it was.
     m_s->company.close();
     QVERIFY(m_t->openCompany("0003.res", "DEMO"));
+    const bool files = !TestServer::requested();
     const QByteArray firma1 = fileHash(m_s->dataFolder + "FIRMA1.MDB");
     writeFile(m_s->dataFolder + "DEMO.MDB-journal", "");  // a stale journal must not meet the new file
     const std::optional<backup::ArchiveInfo> info = backup::readArchive(*m_s, path);
@@ -361,9 +376,12 @@ void TestBackup::restoreOtherCompanyOverOpenOne()
     access.end(false);
     QVERIFY(!m_s->company.isOpen());
     QCOMPARE(companyName(m_s->dataFolder + "DEMO.MDB"), "Firma jedna");
-    QCOMPARE(fileHash(m_s->dataFolder + "FIRMA1.MDB"), firma1);
-    QCOMPARE(QDir(m_s->dataFolder).entryList({"DEMO.MDB*"}, QDir::Files), QStringList{"DEMO.MDB"});
-    QCOMPARE(QDir(m_s->tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    QCOMPARE(companyName(m_s->dataFolder + "FIRMA1.MDB"), "Firma jedna");
+    if (files) {
+        QCOMPARE(fileHash(m_s->dataFolder + "FIRMA1.MDB"), firma1);
+        QCOMPARE(QDir(m_s->dataFolder).entryList({"DEMO.MDB*"}, QDir::Files), QStringList{"DEMO.MDB"});
+    }
+    QCOMPARE(tempEntries(), QStringList{});
 }
 
 void TestBackup::restoreGlobalAndForms()
@@ -397,8 +415,17 @@ void TestBackup::refusedWithOtherStation()
 {
     QFETCH(QString, marker);
     QFETCH(bool, restore);
-    OtherStation other(m_s->dataFolder + marker, false);
-    QVERIFY(other.ready());
+    // A station with the database open: the marker file held shared, or on the server a
+    // connection to the schema (holding its marker as an advisory lock).
+    std::unique_ptr<OtherStation> file;
+    Database other("other station");
+    if (TestServer::requested()) {
+        TestServer::use(other);
+        QVERIFY(other.open(m_s->dataFolder + QFileInfo(marker).completeBaseName() + ".MDB"));
+    } else {
+        file = std::make_unique<OtherStation>(m_s->dataFolder + marker, false);
+        QVERIFY(file->ready());
+    }
     backup::ExclusiveAccess access(*m_s);
     QVERIFY(!access.begin(restore ? Permission::ObnoveniZalohy : Permission::VytvoreniZalohy));
     QCOMPARE(m_t->prompter.last(),
@@ -471,8 +498,11 @@ void TestBackup::damagedArchiveLeavesCurrent()
     QVERIFY(!backup::restoreArchive(*m_s, info, {}));
     access.end();
     QVERIFY2(m_t->prompter.last().contains(message), qPrintable(m_t->prompter.last()));
-    QCOMPARE(fileHash(m_s->dataFolder + "FIRMA.MDB"), before);
     QCOMPARE(companyName(m_s->dataFolder + "FIRMA.MDB"), "Současná");
+    QVERIFY(m_s->company.isOpen());
+    if (TestServer::requested())
+        return;  // the schema is checked above; the rest is about the file
+    QCOMPARE(fileHash(m_s->dataFolder + "FIRMA.MDB"), before);
     // Nothing left of the attempt; the open connection's own log files aside.
     QStringList left = QDir(m_s->dataFolder).entryList({"FIRMA.MDB*"}, QDir::Files);
     left.removeAll("FIRMA.MDB-wal");
@@ -513,6 +543,8 @@ void TestBackup::craftedEntriesStayInside()
 // being folded in). The archive holds them, in one file in rollback-journal mode.
 void TestBackup::commitsStillInTheLogAreBackedUp()
 {
+    if (TestServer::requested())
+        QSKIP("SQLite's write-ahead log; the server copies its schemas (tst_serverbackup)");
     const QString companyPath = m_s->company.path();
     QVERIFY(m_s->company.usesWriteAheadLog());
     {

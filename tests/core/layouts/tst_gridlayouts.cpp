@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "core/layouts/GridLayouts.h"
@@ -45,11 +46,13 @@ private:
 
 void TestGridLayouts::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_session.reset();
     m_folders = std::make_unique<TestFolders>();
     m_prompter = std::make_unique<ScriptedPrompter>();
     m_progress = std::make_unique<SilentProgress>();
     m_session = std::make_unique<Session>(*m_prompter, *m_progress);
+    TestServer::use(*m_session);
     QVERIFY(m_session->company.open(m_folders->installTemplate("0001.res", "FIRMA.MDB")));
 }
 

@@ -24,7 +24,7 @@ class CliStartupUi : public StartupUi
 {
 public:
     explicit CliStartupUi(bool setsUp = false) : m_setsUp(setsUp) {}
-    std::optional<QString> chooseDataFolder(const QString &localFolder) override { return localFolder; }
+    std::optional<DataLocation> chooseDataFolder(const QString &localFolder) override { return DataLocation{localFolder, {}}; }
     bool setsUpDataFolder() const override { return m_setsUp; }
 
 private:

@@ -232,12 +232,19 @@ bool readConfiguration(Session &s, StartupUi &ui)
     const QString localFolder = s.programFolder + QStringLiteral("DATA/");
     for (;;) {
         if (dataPath.isEmpty()) {
-            const std::optional<QString> chosen = ui.chooseDataFolder(localFolder);
+            const std::optional<DataLocation> chosen = ui.chooseDataFolder(localFolder);
             if (!chosen) {
                 s.prompter.information(QStringLiteral("Nebyla určena datová složka, program bude ukončen"));
                 return false;
             }
-            dataPath = normalisedFolder(*chosen, s.programFolder);
+            // The server chosen goes into Run.ini now: the start reads it from there.
+            IniFile ini;
+            const QString iniPath = runIniPath(s);
+            if (chosen->server.isSet() && (!ini.load(iniPath) || (recordServerChoice(ini, chosen->server), !ini.save(iniPath)))) {
+                s.prompter.error(QStringLiteral("Chyba : nelze zapsat soubor ") + iniPath);
+                return false;
+            }
+            dataPath = normalisedFolder(chosen->folder, s.programFolder);
             if (dataPath == localFolder && !QFileInfo::exists(localFolder) && !makeFolder(s, localFolder))
                 return false;
         }

@@ -13,9 +13,10 @@ class StartupUi
 {
 public:
     virtual ~StartupUi() = default;
-    // The dialog "Umístění datové složky". Returns the chosen folder: localFolder for the local
-    // choice, or an existing folder for the network choice; nullopt when cancelled.
-    virtual std::optional<QString> chooseDataFolder(const QString &localFolder) = 0;
+    // The dialog "Umístění datové složky". Returns the chosen location: localFolder for the local
+    // choice, or an existing folder for the network choice, with a database server when one was
+    // chosen; nullopt when cancelled.
+    virtual std::optional<DataLocation> chooseDataFolder(const QString &localFolder) = 0;
     // The splash in its waiting state.
     virtual void showSplash() {}
     // Logs the user in (sets the session's user); false when the user cancels.

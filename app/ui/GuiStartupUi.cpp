@@ -11,12 +11,12 @@
 GuiStartupUi::GuiStartupUi(Prompter &prompter) : m_prompter(prompter) {}
 GuiStartupUi::~GuiStartupUi() = default;
 
-std::optional<QString> GuiStartupUi::chooseDataFolder(const QString &localFolder)
+std::optional<DataLocation> GuiStartupUi::chooseDataFolder(const QString &localFolder)
 {
     DataFolderDialog dlg(localFolder, m_prompter);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dlg.chosenFolder();
+    return dlg.chosenLocation();
 }
 
 void GuiStartupUi::showSplash()

@@ -12,7 +12,7 @@ class GuiStartupUi : public StartupUi
 public:
     explicit GuiStartupUi(Prompter &prompter);
     ~GuiStartupUi() override;
-    std::optional<QString> chooseDataFolder(const QString &localFolder) override;
+    std::optional<DataLocation> chooseDataFolder(const QString &localFolder) override;
     void showSplash() override;
     bool login(Session &s) override;
     CompanyListOutcome companyList(Session &s) override;

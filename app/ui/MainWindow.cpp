@@ -189,9 +189,11 @@ void MainWindow::showCompanyList()
 {
     const CompanyListOutcome outcome = ::showCompanyList(
         m_session,
-        [this](const QString &local) -> std::optional<QString> {
-            DataFolderDialog dlg(local, m_session.prompter, this);
-            return dlg.exec() == QDialog::Accepted ? std::optional<QString>(dlg.chosenFolder()) : std::nullopt;
+        [this](const QString &local) -> std::optional<DataLocation> {
+            // The server named now is shown; the folder choice starts as the dialog's own.
+            const std::shared_ptr<ServerConnection> current = readServerSettings(m_session);
+            DataFolderDialog dlg(local, m_session.prompter, this, current ? *current : ServerConnection());
+            return dlg.exec() == QDialog::Accepted ? std::optional<DataLocation>(dlg.chosenLocation()) : std::nullopt;
         },
         this);
     switch (outcome) {

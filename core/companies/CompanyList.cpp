@@ -327,10 +327,10 @@ bool redirectDataFolder(Session &s, const DataFolderChooser &choose)
             "Opravdu chcete pokračovat a zadat nové umístění datové složky?")))
         return false;
     const QString local = s.programFolder + QStringLiteral("DATA/");
-    const std::optional<QString> chosen = choose(local);
+    const std::optional<DataLocation> chosen = choose(local);
     if (!chosen)
         return false;
-    const QString folder = Paths::withSlash(chosen->trimmed().replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString folder = Paths::withSlash(chosen->folder.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
         s.prompter.error(QStringLiteral("Chyba : nelze vytvořit adresář ") + folder);
         return false;
@@ -340,6 +340,7 @@ bool redirectDataFolder(Session &s, const DataFolderChooser &choose)
     // An unreadable Run.ini is not replaced by one holding DataPath alone.
     const bool read = ini.load(iniPath);
     ini.setValue(QStringLiteral("PATH"), QStringLiteral("DataPath"), folder);
+    recordServerChoice(ini, chosen->server);
     if (!read || !ini.save(iniPath)) {
         s.prompter.error(QStringLiteral("Chyba : nelze zapsat soubor ") + iniPath);
         return false;
@@ -347,6 +348,12 @@ bool redirectDataFolder(Session &s, const DataFolderChooser &choose)
     s.prompter.information(QStringLiteral("Datová složka bude přesměrována až po opětovném spuštění.\n\n"
                                           "Program se proto nyní ukončí."));
     return true;
+}
+
+void recordServerChoice(IniFile &ini, const ServerConnection &server)
+{
+    if (server.isSet() || ServerConnection::fromIni(ini).isSet())
+        server.writeTo(ini);
 }
 
 QString maintenanceToolPath(const Session &s) { return s.programFolder + QStringLiteral("compdb"); }

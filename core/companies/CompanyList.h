@@ -1,4 +1,6 @@
 #pragma once
+#include "core/db/ServerConnection.h"
+
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -62,13 +64,23 @@ enum class CompanyListOutcome {
     MaintenanceRequested,  // run the exit sequence, then runMaintenanceTool(session), then end
 };
 
-// The dialog "Umístění datové složky", given by the caller: the chosen folder (localFolder for the
-// local choice) or nullopt when cancelled.
-using DataFolderChooser = std::function<std::optional<QString>(const QString &localFolder)>;
-// Data-folder redirection: asks, lets the user choose, writes only DataPath to Run.ini and tells
-// that the program ends now. True when redirected: the caller ends the program at once, without
-// the exit sequence.
+// Where a station keeps its data, as chosen in the dialog "Umístění datové složky": the data
+// folder, and in server mode the database server (the folder then keeps the files: documents,
+// report forms, notes, backups).
+struct DataLocation {
+    QString folder;
+    ServerConnection server;  // isSet(): server mode; never a password
+};
+// The dialog, given by the caller: the chosen location (localFolder for the local choice) or
+// nullopt when cancelled. The caller passes what Run.ini names now, so that the dialog shows it.
+using DataFolderChooser = std::function<std::optional<DataLocation>(const QString &localFolder)>;
+// Data-folder redirection: asks, lets the user choose, writes DataPath (and the server choice,
+// see recordServerChoice) to Run.ini and tells that the program ends now. True when redirected:
+// the caller ends the program at once, without the exit sequence.
 bool redirectDataFolder(Session &s, const DataFolderChooser &choose);
+// Puts a server choice into Run.ini's [SERVER] (never a password). A choice of files clears a
+// server named there before and leaves a Run.ini that names none as it was.
+void recordServerChoice(IniFile &ini, const ServerConnection &server);
 
 // "Opravit databáze": asks whether every station has ended the program and checks that compdb is
 // installed. True when the caller should run the exit sequence and then runMaintenanceTool.

@@ -18,11 +18,12 @@
 #include <QtTest>
 
 namespace {
-// Answers the data-folder dialog from a queue; an empty entry cancels.
+// Answers the data-folder dialog from a queue, with `server` as the dialog's server choice; an
+// empty entry cancels.
 class ScriptedStartupUi : public StartupUi
 {
 public:
-    std::optional<QString> chooseDataFolder(const QString &localFolder) override
+    std::optional<DataLocation> chooseDataFolder(const QString &localFolder) override
     {
         ++dialogs;
         offeredLocal = localFolder;
@@ -32,7 +33,7 @@ public:
             return std::nullopt;
         }
         const QString f = folders.takeFirst();
-        return f == "local" ? localFolder : f;
+        return DataLocation{f == "local" ? localFolder : f, server};
     }
     // The company list: opens the company named in `company`, or is closed when it is empty.
     CompanyListOutcome companyList(Session &s) override
@@ -44,6 +45,7 @@ public:
                                                                               : CompanyListOutcome::OpenFailed;
     }
     QStringList folders;
+    ServerConnection server;
     QString offeredLocal;
     QString company;
     int dialogs = 0;
@@ -167,9 +169,9 @@ Session &TestStartup::session() { return *m_session; }
 
 void TestStartup::firstStartWithoutRunIni()
 {
-    // The server variant: a Run.ini that names only the server, on an empty server database.
+    // The server variant: the server chosen in the dialog, on an empty server database.
     if (onServer())
-        writeIni(m_folders->programFolder(), {});
+        m_ui.server = *TestServer::connection();
     m_ui.folders = {"local"};
     QVERIFY2(startProgram(session(), m_ui), qPrintable(m_prompter->last()));
     const QString data = m_folders->programFolder() + "DATA/";
@@ -196,11 +198,18 @@ void TestStartup::firstStartWithoutRunIni()
     QVERIFY(!session().runPrgSetup);
     QVERIFY(session().company.isOpen());
     QVERIFY(!session().companyTitle.isEmpty());
-    // Nothing is written to Run.ini before the exit.
+    // Nothing but the server chosen is written to Run.ini before the exit, and no password.
     if (onServer()) {
-        QFile ini(m_folders->programFolder() + "Run.ini");
-        QVERIFY(ini.open(QIODevice::ReadOnly));
-        QCOMPARE(ini.readAll(), TestServer::runIniSection());
+        IniFile ini;
+        QVERIFY(ini.load(m_folders->programFolder() + "Run.ini"));
+        const ServerConnection written = ServerConnection::fromIni(ini);
+        const ServerConnection *chosen = TestServer::connection();
+        QCOMPARE(QStringList({written.host, QString::number(written.port), written.database, written.user}),
+                 QStringList({chosen->host, QString::number(chosen->port), chosen->database, chosen->user}));
+        QCOMPARE(ini.value("PATH", "DataPath"), QString());
+        QFile file(m_folders->programFolder() + "Run.ini");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().toLower().contains("password"));
     } else {
         QVERIFY(!QFileInfo::exists(m_folders->programFolder() + "Run.ini"));
     }

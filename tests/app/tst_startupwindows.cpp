@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -22,6 +23,7 @@ class TestStartupWindows : public QObject
 private slots:
     void networkFolderMustExist();
     void localChoiceIsFixed();
+    void serverChoice();
     void otherMenuHasEveryEntry();
     void missingCompanyOffersTheFullList();
     void messageIsNotHiddenBehindWorkingWindow();
@@ -43,7 +45,7 @@ void TestStartupWindows::networkFolderMustExist()
     ScriptedPrompter prompter;
     DataFolderDialog dlg("/opt/kvindal/DATA/", prompter);
     radio(dlg, "síťové umístění *")->setChecked(true);
-    QLineEdit *path = dlg.findChildren<QLineEdit *>().last();
+    QLineEdit *path = dlg.findChild<QLineEdit *>("networkPath");
     QVERIFY(path->isEnabled());
     path->setText(dir.path() + "/chybi");
     dlg.accept();
@@ -60,10 +62,48 @@ void TestStartupWindows::localChoiceIsFixed()
     ScriptedPrompter prompter;
     DataFolderDialog dlg("/opt/kvindal/DATA/", prompter);
     QVERIFY(radio(dlg, "lokální umístění")->isChecked());
-    QVERIFY(!dlg.findChildren<QLineEdit *>().last()->isEnabled());
-    QVERIFY(dlg.findChildren<QLineEdit *>().first()->isReadOnly());
+    QVERIFY(!dlg.findChild<QLineEdit *>("networkPath")->isEnabled());
+    QVERIFY(dlg.findChild<QLineEdit *>("localPath")->isReadOnly());
     dlg.accept();
     QCOMPARE(dlg.chosenFolder(), QString("/opt/kvindal/DATA/"));
+}
+
+// The server part: shown as Run.ini names it, a database name required, off when unticked.
+void TestStartupWindows::serverChoice()
+{
+    ScriptedPrompter prompter;
+    ServerConnection named;
+    named.host = "db.kancelar.cz";
+    named.port = 6543;
+    named.database = "kvindal";
+    named.user = "novak";
+    named.sslMode = "prefer";  // written by hand: kept although the list does not offer it
+    DataFolderDialog dlg("/opt/kvindal/DATA/", prompter, nullptr, named);
+    auto *box = dlg.findChild<QGroupBox *>();
+    QVERIFY(box && box->isChecked());
+    dlg.accept();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    DataLocation chosen = dlg.chosenLocation();
+    QCOMPARE(chosen.folder, QString("/opt/kvindal/DATA/"));
+    QCOMPARE(QStringList({chosen.server.host, QString::number(chosen.server.port), chosen.server.database,
+                          chosen.server.user, chosen.server.sslMode}),
+             QStringList({"db.kancelar.cz", "6543", "kvindal", "novak", "prefer"}));
+
+    auto *database = box->findChild<QLineEdit *>("serverDatabase");
+    QVERIFY(database);
+    database->setText("  ");
+    dlg.setResult(QDialog::Rejected);
+    dlg.accept();
+    QCOMPARE(prompter.texts(), QStringList{"Zadejte název databáze na serveru."});
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));  // still open
+
+    box->setChecked(false);
+    dlg.accept();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(!dlg.chosenLocation().server.isSet());
+    // A station without a server starts with the part unticked.
+    DataFolderDialog plain("/opt/kvindal/DATA/", prompter);
+    QVERIFY(!plain.findChild<QGroupBox *>()->isChecked());
 }
 
 void TestStartupWindows::otherMenuHasEveryEntry()

@@ -48,6 +48,7 @@ private slots:
     void deleteCompany();
     void companyInUseIsNotDeleted();
     void redirectWritesOnlyDataPath();
+    void redirectRecordsServerChoice();
     void maintenanceTool();
 
 private:
@@ -294,9 +295,9 @@ void TestCompanies::redirectWritesOnlyDataPath()
 {
     writeFile(m_session->programFolder + "Run.ini", "[PATH]\r\nDataPath=/old/\r\n[CONFIG]\r\nLastDBName=FIRMA7\r\n");
     QString offered;
-    const auto chooseLocal = [&](const QString &local) -> std::optional<QString> {
+    const auto chooseLocal = [&](const QString &local) -> std::optional<DataLocation> {
         offered = local;
-        return local;
+        return DataLocation{local, {}};
     };
     m_prompter->answers = {false};
     QVERIFY(!redirectDataFolder(*m_session, chooseLocal));
@@ -312,6 +313,40 @@ void TestCompanies::redirectWritesOnlyDataPath()
     QCOMPARE(ini.value("CONFIG", "LastDBName"), QString("FIRMA7"));
     QCOMPARE(m_prompter->last(),
              QString("Datová složka bude přesměrována až po opětovném spuštění.\n\nProgram se proto nyní ukončí."));
+}
+
+// A server chosen in the dialog goes into [SERVER] without a password; a later choice of files
+// turns server mode off and keeps the rest of the file.
+void TestCompanies::redirectRecordsServerChoice()
+{
+    const QString iniPath = m_session->programFolder + "Run.ini";
+    writeFile(iniPath, "[PATH]\r\nDataPath=/old/\r\n[CONFIG]\r\nLastDBName=FIRMA7\r\n");
+    ServerConnection server;
+    server.host = "db.kancelar.cz";
+    server.port = 6543;
+    server.database = "kvindal";
+    server.user = "novak";
+    server.sslMode = "verify-full";
+    server.password = "Tajné-heslo";
+    const auto choose = [&](const QString &local) -> std::optional<DataLocation> { return DataLocation{local, server}; };
+    m_prompter->answers = {true};
+    QVERIFY(redirectDataFolder(*m_session, choose));
+    IniFile ini;
+    QVERIFY(ini.load(iniPath));
+    const ServerConnection written = ServerConnection::fromIni(ini);
+    QCOMPARE(QStringList({written.host, QString::number(written.port), written.database, written.user, written.sslMode}),
+             QStringList({"db.kancelar.cz", "6543", "kvindal", "novak", "verify-full"}));
+    QCOMPARE(ini.value("PATH", "DataPath"), m_session->programFolder + "DATA/");
+    QFile file(iniPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("Tajné"));
+
+    server = ServerConnection();
+    m_prompter->answers = {true};
+    QVERIFY(redirectDataFolder(*m_session, choose));
+    QVERIFY(ini.load(iniPath));
+    QVERIFY(!ServerConnection::fromIni(ini).isSet());
+    QCOMPARE(ini.value("CONFIG", "LastDBName"), QString("FIRMA7"));
 }
 
 void TestCompanies::maintenanceTool()

@@ -10,7 +10,8 @@
 //                of type-to-search, sort changes (shown, the current item found again)
 //   address list `companies` companies: the window opened, keystrokes of type-to-search
 //   offer        `offer` items: saved as new, loaded, saved as edited
-//   recalculation every stored item of a company of `recalculated` items written again
+//   recalculation every stored item of a company of `recalculated` items written again, then once more
+//                (the prices now kept, as in most runs)
 
 #include "CompanyGenerator.h"
 #include "OfferGenerator.h"
@@ -241,6 +242,14 @@ bool recalculation(Session &s, bool server, qint64 items)
     if (!r.ok || r.written != items) {
         std::fprintf(stderr, "%s: recalculation wrote %lld of %lld items: %s\n", backendName(server), r.written, items,
                      qPrintable(r.lines.join(QLatin1Char(' '))));
+        return false;
+    }
+    // The usual run: most items keep their prices (a price group or a level changed for a few).
+    t.start();
+    const pricelist::RecalcResult again = recalculator.run({}, {});
+    note(QStringLiteral("recalculation again, prices kept"), server, elapsedMs(t));
+    if (!again.ok || again.written != items) {
+        std::fprintf(stderr, "%s: the second recalculation wrote %lld of %lld items\n", backendName(server), again.written, items);
         return false;
     }
     return true;

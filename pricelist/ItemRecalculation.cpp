@@ -23,10 +23,13 @@ namespace pricelist {
 
 namespace {
 
-const QString kSelect = QStringLiteral(
-    "SELECT ID, Popis, NakCena, PrCenaBDPH, PrCenaSDPH, SDPH, SazbaDPH, Zaok, Prepocitat, TypHodnoty, Marze, Rabat, "
+const QString kSelectColumns = QStringLiteral(
+    "ID, Popis, NakCena, PrCenaBDPH, PrCenaSDPH, SDPH, SazbaDPH, Zaok, Prepocitat, TypHodnoty, Marze, Rabat, "
     "CenSkupina, CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1, CenHlad2, PrCenaBDPH2, PrCenaSDPH2, SDPH2, "
-    "CenHlad3, PrCenaBDPH3, PrCenaSDPH3, SDPH3, Chyba FROM Zasoby WHERE ");
+    "CenHlad3, PrCenaBDPH3, PrCenaSDPH3, SDPH3, Chyba");
+const QString kSelect = QStringLiteral("SELECT ") + kSelectColumns + QStringLiteral(" FROM Zasoby WHERE ");
+// On the server Nakladova too: there an item whose every written value stays is not written.
+const QString kServerSelect = QStringLiteral("SELECT ") + kSelectColumns + QStringLiteral(", Nakladova FROM Zasoby WHERE ");
 
 // The item card's statement for bulk mode, prices only: these columns in this order, then the ID.
 constexpr std::array<const char *, 25> kColumns = {
@@ -48,7 +51,59 @@ struct StoredItem
     // The stored values of the indexed columns, when stored as numbers.
     std::optional<double> gross, net;
     std::optional<qint64> chyba;
+    // On the server: the stored values of kColumns, as they are stored (NULL invalid).
+    QVariantList stored;
 };
+
+// Where each of kColumns is in kServerSelect.
+const std::array<int, kColumns.size()> &serverColumnPlaces()
+{
+    static const std::array<int, kColumns.size()> places = [] {
+        const QStringList select = (kSelectColumns + QStringLiteral(", Nakladova")).split(QStringLiteral(", "));
+        std::array<int, kColumns.size()> at{};
+        for (size_t c = 0; c < kColumns.size(); ++c)
+            at[c] = int(select.indexOf(QLatin1String(kColumns[c])));
+        return at;
+    }();
+    return places;
+}
+
+QVariantList storedValues(const Statement &q)
+{
+    QVariantList values;
+    values.reserve(qsizetype(kColumns.size()));
+    for (const int at : serverColumnPlaces()) {
+        if (q.isNull(at))
+            values << QVariant();
+        else if (q.isInteger(at))
+            values << qlonglong(q.integer(at));
+        else if (q.isNumber(at))
+            values << q.real(at);
+        else
+            values << q.text(at);
+    }
+    return values;
+}
+
+// Every value to be written is stored already, of the same kind (a real number to the bit).
+bool storedAlready(const QVariantList &stored, const QVariantList &written)
+{
+    if (stored.size() != written.size())
+        return false;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const QVariant &a = stored[i], &b = written[i];
+        if (!a.isValid() || a.typeId() != b.typeId())
+            return false;
+        if (b.typeId() == QMetaType::Double) {
+            const double x = a.toDouble(), y = b.toDouble();
+            if (std::memcmp(&x, &y, sizeof x) != 0)
+                return false;
+        } else if (a != b) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Reads the current row of a statement on kSelect's columns.
 StoredItem readItem(const Statement &q)
@@ -245,7 +300,8 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
     // written meanwhile are never read twice and a statement is never open across writes.
     const bool byIds = !scope.ids.isEmpty();
     where << (byIds ? QStringLiteral("ID = :ID") : QStringLiteral("ID > :After"));
-    Statement select(db, kSelect + where.join(QStringLiteral(" AND "))
+    const bool batched = serverOf(db) != nullptr;
+    Statement select(db, (batched ? kServerSelect : kSelect) + where.join(QStringLiteral(" AND "))
                              + (byIds ? QString() : QStringLiteral(" ORDER BY ID LIMIT :Limit")));
     if (!select.ok()) {
         result.ok = false;
@@ -256,7 +312,8 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
     std::array<std::unique_ptr<Update>, KeptVariants> updates;
     // On the server the items go in batches, every price column written: a statement there costs a
     // round trip, and the server itself leaves the indexes alone where an indexed value stays.
-    const bool batched = serverOf(db) != nullptr;
+    // An item whose values all stay is not written there at all: a new row version costs the server
+    // far more than the engine's rewrite of a row in place.
     QStringList columns;
     for (const char *c : kColumns)
         columns << QLatin1String(c);
@@ -275,8 +332,11 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
         Transaction t(db);
         batch.clear();
         const auto fetch = [&] {
-            while (select.next())
+            while (select.next()) {
                 batch.push_back(readItem(select));
+                if (batched)
+                    batch.back().stored = storedValues(select);
+            }
             return select.ok();
         };
         bool read = true;
@@ -299,13 +359,18 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
             return result;
 
         std::optional<BatchUpdate> writer;
+        std::vector<const StoredItem *> added;  // by the writer's rows
         if (batched)
             writer.emplace(db, QStringLiteral("Zasoby"), columns);
         for (StoredItem &s : batch) {
             const auto g = groups.constFind(s.item.CenSkupina.toCaseFolded());
             pricing::PrepocetPolozky(s.item, s.item.CenSkupina.isEmpty() || g == groups.cend() ? nullptr : *g);
             if (writer) {
-                if (!writer->add(s.id, itemValues(s)))
+                const QVariantList values = itemValues(s);
+                if (storedAlready(s.stored, values))
+                    continue;
+                added.push_back(&s);
+                if (!writer->add(s.id, values))
                     break;
                 continue;
             }
@@ -323,7 +388,7 @@ RecalcResult ItemRecalculator::run(const ItemScope &scope, const RecalcOptions &
             result.ok = false;
             const qint64 bad = writer->failedRow();
             const QString line = Database::writeErrorText(QStringLiteral("Zasoby"));
-            result.lines << (bad >= 0 && bad < qint64(batch.size()) ? itemLine(batch[size_t(bad)], line) : line);
+            result.lines << (bad >= 0 && bad < qint64(added.size()) ? itemLine(*added[size_t(bad)], line) : line);
             return result;
         }
         if (t.ok() && !t.commit()) {

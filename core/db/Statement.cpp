@@ -90,6 +90,31 @@ struct Statement::Server {
     // utf8() of the current row, kept until the next step.
     mutable std::vector<QByteArray> utf8;
     mutable std::vector<bool> utf8Held;
+    // The current row's values, each converted once from the server's text: a column is asked
+    // for its kind and then its value, and the driver converts it again on every question.
+    mutable std::vector<QVariant> row;
+    mutable std::vector<bool> rowHeld;
+
+    const QVariant &value(int column) const
+    {
+        if (column < 0)
+            return empty;
+        if (size_t(column) >= row.size()) {
+            row.resize(size_t(column) + 1);
+            rowHeld.resize(size_t(column) + 1, false);
+        }
+        if (!rowHeld[size_t(column)]) {
+            row[size_t(column)] = query.value(column);
+            rowHeld[size_t(column)] = true;
+        }
+        return row[size_t(column)];
+    }
+    void newRow() const
+    {
+        utf8Held.assign(utf8Held.size(), false);
+        rowHeld.assign(rowHeld.size(), false);
+    }
+    QVariant empty;
 };
 
 Statement::Statement(Database &db, const QString &sql)
@@ -175,7 +200,7 @@ Statement::Kind Statement::kind(int column) const
             return Kind::Text;
         }
     }
-    const QVariant v = m_server->query.value(column);
+    const QVariant &v = m_server->value(column);
     if (v.isNull())
         return Kind::Null;
     switch (v.typeId()) {
@@ -202,7 +227,7 @@ Statement::Kind Statement::kind(int column) const
 QVariant Statement::value(int column) const
 {
     if (m_server) {
-        QVariant v = m_server->query.value(column);
+        QVariant v = m_server->value(column);
         return v.isNull() ? QVariant() : v;
     }
     switch (sqlite3_column_type(m_statement, column)) {
@@ -349,7 +374,7 @@ bool Statement::next()
         if (m_done && !serverRun())
             return false;
         m_done = false;
-        m_server->utf8Held.assign(m_server->utf8Held.size(), false);
+        m_server->newRow();
         if (m_server->query.next())
             return true;
         m_server->query.finish();
@@ -465,7 +490,7 @@ bool Statement::holdsInteger(int column, qint64 value) const
 qint64 Statement::integer(int column) const
 {
     if (m_server) {
-        const QVariant v = m_server->query.value(column);
+        const QVariant &v = m_server->value(column);
         // A real number is cut toward zero, as SQLite reads it.
         return kind(column) == Kind::Real ? qint64(v.toDouble()) : v.toLongLong();
     }
@@ -475,7 +500,7 @@ qint64 Statement::integer(int column) const
 double Statement::real(int column) const
 {
     if (m_server)
-        return m_server->query.value(column).toDouble();
+        return m_server->value(column).toDouble();
     return sqlite3_column_double(m_statement, column);
 }
 
@@ -517,7 +542,7 @@ QByteArrayView Statement::utf8(int column) const
 QString Statement::text(int column) const
 {
     if (m_server)
-        return m_server->query.value(column).toString();
+        return m_server->value(column).toString();
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column)) : QString();
 }

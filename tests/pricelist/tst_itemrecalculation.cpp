@@ -22,6 +22,7 @@ private slots:
     void stopBetweenBatches();
     void failedStatementIsFailure();
     void manyItemsInOneBatch();
+    void keptItemsAreNotWrittenAgain();
     void unchangedAndMissingValues_data();
     void unchangedAndMissingValues();
     void largeRunWithoutPriceIndexes_data();
@@ -354,6 +355,24 @@ void TestItemRecalculation::manyItemsInOneBatch()
              count / 4);
     QCOMPARE(f->value("SELECT count(*) FROM Zasoby WHERE Popis = 'materiál' AND PrCenaBDPH = 50 AND PrCenaSDPH = 56").toInt(),
              count / 4);
+}
+
+// On the server an item whose every value stays is not written: a new row version there costs
+// far more than SQLite's rewrite in place.
+void TestItemRecalculation::keptItemsAreNotWrittenAgain()
+{
+    if (!TestServer::requested())
+        QSKIP("SQLite writes every item again, in place");
+    ItemRecalculator recalculator(f->session);
+    QVERIFY(recalculator.run({}).ok);
+    // One value no longer as a run writes it (NULL where it writes 0); from now on every write is
+    // refused: only that item is written, and its failure names it.
+    QVERIFY(f->session.company.exec("UPDATE Zasoby SET Nakladova = NULL WHERE ID = :ID", {{"ID", m_items[3]}}));
+    QVERIFY(refuseChanges(f->session.company, "UPDATE", "Zasoby", QString()));
+    const RecalcResult r = recalculator.run({});
+    QVERIFY(!r.ok);
+    QCOMPARE(r.lines, QStringList{"• Položka \"materiál\": Při ukládání záznamu do \"Zasoby\" došlo k chybě: "
+                                  "metoda \"Execute\" selhala."});
 }
 
 QTEST_GUILESS_MAIN(TestItemRecalculation)

@@ -3,7 +3,8 @@
 // program's models and logic on both, printed as "sqlite | server | ratio" rows.
 //   tests/support/with-pg-cluster.sh build/bench/bench_server [items] [companies] [offer] [recalculated]
 //   (defaults 1000000 100000 2000 100000; --quick is 20000 5000 2000 10000; --keep leaves the
-//   run's database on the server for a look at the query plans)
+//   run's database on the server for a look at the query plans; --rounds N runs the price list
+//   N times on each backend and prints the medians)
 // The server comes from KVINDAL_TEST_PG_HOST/PORT/USER as for the tests; the run makes a database
 // of its own there and drops it at the end. The goal: server mode within 2x of SQLite mode.
 //   price list   a sheet of `items` items: opening with the first rows, all IDs read, keystrokes
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -50,7 +52,7 @@ namespace {
 struct Figure
 {
     QString name;
-    double ms[2] = {-1, -1};  // SQLite, server
+    QList<double> ms[2];  // SQLite, server: every round's
 };
 
 QList<Figure> g_figures;
@@ -59,16 +61,26 @@ void note(const QString &name, bool server, double ms)
 {
     for (Figure &f : g_figures) {
         if (f.name == name) {
-            f.ms[server] = ms;
+            f.ms[server] << ms;
             return;
         }
     }
-    Figure f{name};
-    f.ms[server] = ms;
+    Figure f;
+    f.name = name;
+    f.ms[server] << ms;
     g_figures << f;
 }
 
 double elapsedMs(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+// The median of a figure's rounds; -1 when it was not measured.
+double median(QList<double> ms)
+{
+    if (ms.isEmpty())
+        return -1;
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
 
 const char *backendName(bool server) { return server ? "server" : "sqlite"; }
 
@@ -355,11 +367,12 @@ void printFigures()
     std::printf("\n%-46s %11s %11s %7s\n", "", "sqlite ms", "server ms", "ratio");
     int over = 0;
     for (const Figure &f : std::as_const(g_figures)) {
-        const bool both = f.ms[0] >= 0 && f.ms[1] >= 0;
-        const double ratio = both ? f.ms[1] / qMax(f.ms[0], 0.01) : 0;
-        const bool slow = both && ratio > 2 && f.ms[1] - f.ms[0] > 1;  // a millisecond is noise
+        const double ms[2] = {median(f.ms[0]), median(f.ms[1])};
+        const bool both = ms[0] >= 0 && ms[1] >= 0;
+        const double ratio = both ? ms[1] / qMax(ms[0], 0.01) : 0;
+        const bool slow = both && ratio > 2 && ms[1] - ms[0] > 1;  // a millisecond is noise
         over += slow;
-        std::printf("%-46s %11.1f %11.1f %7s%s\n", qPrintable(f.name), f.ms[0], f.ms[1],
+        std::printf("%-46s %11.1f %11.1f %7s%s\n", qPrintable(f.name), ms[0], ms[1],
                     both ? qPrintable(QString::number(ratio, 'f', 2)) : "-", slow ? "  over 2x" : "");
     }
     std::printf("%d of %lld figures over 2x\n", over, qsizetype(g_figures.size()));
@@ -377,6 +390,13 @@ int main(int argc, char **argv)
     if (args.removeAll(QStringLiteral("--quick")))
         sizes = {20000, 5000, 2000, 10000};
     const bool keep = args.removeAll(QStringLiteral("--keep"));
+    // On a shared machine one round says little: the price-list scenario is run this many times
+    // on each backend, in turns, and the medians are printed.
+    int rounds = 1;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at >= 0 && at + 1 < args.size()) {
+        rounds = qMax(1, args[at + 1].toInt());
+        args.remove(at, 2);
+    }
     for (int i = 0; i < args.size() && i < sizes.size(); ++i)
         sizes[i] = args[i].toLongLong();
     const qint64 items = sizes[0], companies = sizes[1], recalculated = sizes[3];
@@ -410,6 +430,14 @@ int main(int argc, char **argv)
         return 1;
 
     bool ok = true;
+    for (int round = 1; round < rounds && ok; ++round) {
+        for (const Backend &b : backends) {
+            ConsolePrompter prompter;
+            SilentProgress progress;
+            Session s(prompter, progress);
+            ok = openSession(s, b, QStringLiteral("BENCH")) && priceList(s, b.server);
+        }
+    }
     for (const Backend &b : backends) {
         ConsolePrompter prompter;
         SilentProgress progress;

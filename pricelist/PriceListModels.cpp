@@ -31,6 +31,8 @@ namespace {
 // Rows read at once as the view scrolls, and how many such pages are kept.
 constexpr int kPageSize = 100;
 constexpr int kCachedPages = 200;
+// Statements a list keeps prepared on the server (a few per sort order: pages, counts, searches).
+constexpr size_t kPreparedReads = 64;
 
 const QColor kMarkedBackground(192, 192, 192);
 
@@ -297,7 +299,7 @@ void ItemListModel::load(const Scope &scope, const QString &sortField, int known
             readInBackground();
         m_count = knownCount >= 0
             ? knownCount
-            : int(m_db.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE ") + where(), params()).toLongLong());
+            : int(value(QStringLiteral("SELECT count(*) FROM Zasoby WHERE ") + where(), params()).toLongLong());
         const bool background = m_count > m_backgroundFrom && !m_db.path().isEmpty();
         if (early && !background && takeWholeRead()) {
             m_count = int(m_ids.size());
@@ -310,9 +312,7 @@ void ItemListModel::load(const Scope &scope, const QString &sortField, int known
             sql += QStringLiteral(" LIMIT :Limit");
             p.insert(QStringLiteral("Limit"), kPageSize);
         }
-        QSqlQuery q = m_db.query(sql, p);
-        while (q.next())
-            m_ids.append(q.value(0).toLongLong());
+        read(sql, p, [&](const QSqlQuery &q) { m_ids.append(q.value(0).toLongLong()); });
         // A first page that is not full is the whole list.
         if (background && m_ids.size() == kPageSize) {
             if (!m_reading)
@@ -517,22 +517,63 @@ QList<ItemListModel::Row> ItemListModel::rowsBesideAnchor(bool forward, qsizetyp
 
 QList<ItemListModel::Row> ItemListModel::readRows(const QString &conditionAndOrder, const QVariantMap &params) const
 {
-    QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT ID, Skupina, Chyba, %1 FROM Zasoby WHERE %2").arg(fields().join(QStringLiteral(", ")), conditionAndOrder),
-        params);
     QList<Row> rows;
     const int columns = int(itemFields().size());
-    while (q.next()) {
-        Row r;
-        r.id = q.value(0).toLongLong();
-        r.group = q.value(1).toLongLong();
-        r.chyba = q.value(2).toBool();
-        r.values.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            r.values.append(q.value(3 + c));
-        rows.append(r);
-    }
+    read(QStringLiteral("SELECT ID, Skupina, Chyba, %1 FROM Zasoby WHERE %2").arg(fields().join(QStringLiteral(", ")), conditionAndOrder),
+         params, [&](const QSqlQuery &q) {
+             Row r;
+             r.id = q.value(0).toLongLong();
+             r.group = q.value(1).toLongLong();
+             r.chyba = q.value(2).toBool();
+             r.values.reserve(columns);
+             for (int c = 0; c < columns; ++c)
+                 r.values.append(q.value(3 + c));
+             rows.append(r);
+         });
     return rows;
+}
+
+bool ItemListModel::read(const QString &sql, const QVariantMap &params, const std::function<void(const QSqlQuery &)> &row) const
+{
+    if (serverOf(m_db)) {
+        // Qt's driver makes a one-off query three round trips to the server (PREPARE, EXECUTE,
+        // DEALLOCATE); the list's reads (pages, counts, searches) come again and again, so each
+        // is prepared there once for the list's life. Should that fail (the connection was made
+        // anew meanwhile), the read goes the usual way, which reports the error.
+        std::unique_ptr<QSqlQuery> &prepared = m_prepared[sql];
+        if (!prepared) {
+            if (m_prepared.size() > kPreparedReads) {
+                m_prepared.clear();
+                return read(sql, params, row);
+            }
+            prepared = std::make_unique<QSqlQuery>(m_db.prepare(sql));
+        }
+        QSqlQuery &q = *prepared;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        if (m_db.execPrepared(q)) {
+            while (q.next())
+                row(q);
+            q.finish();
+            return true;
+        }
+        m_prepared.erase(sql);
+    }
+    QSqlQuery q = m_db.query(sql, params);
+    while (q.next())
+        row(q);
+    return q.isActive();
+}
+
+QVariant ItemListModel::value(const QString &sql, const QVariantMap &params) const
+{
+    QVariant v;
+    bool first = true;
+    read(sql, params, [&](const QSqlQuery &q) {
+        if (std::exchange(first, false))
+            v = q.value(0);
+    });
+    return first ? QVariant() : v;
 }
 
 const ItemListModel::Row *ItemListModel::row(int row) const
@@ -627,23 +668,26 @@ int ItemListModel::countedRowOf(qint64 id)
     p.insert(QStringLiteral("Kept"), id);
     const QString from = QStringLiteral("FROM Zasoby WHERE ") + where();
     if (m_sortColumn < 0) {
-        QSqlQuery q = m_db.query(QStringLiteral("SELECT (SELECT count(*) %1 AND ID = :Kept), (SELECT count(*) %1 AND ID < :Kept)")
-                                     .arg(from),
-                                 p);
-        return q.next() && q.value(0).toInt() == 1 ? q.value(1).toInt() : -1;
+        int row = -1;
+        read(QStringLiteral("SELECT (SELECT count(*) %1 AND ID = :Kept), (SELECT count(*) %1 AND ID < :Kept)").arg(from), p,
+             [&](const QSqlQuery &q) { row = q.value(0).toInt() == 1 ? q.value(1).toInt() : -1; });
+        return row;
     }
     const QString field = itemFields()[m_sortColumn].name;
-    QSqlQuery kept = m_db.query(QStringLiteral("SELECT %1 %2 AND ID = :Kept").arg(field, from), p);
-    if (!kept.next())
-        return -1;  // not in this list
-    const QVariant value = kept.value(0);
-    kept.finish();
+    bool inList = false;
+    QVariant value;
+    read(QStringLiteral("SELECT %1 %2 AND ID = :Kept").arg(field, from), p, [&](const QSqlQuery &q) {
+        inList = true;
+        value = q.value(0);
+    });
+    if (!inList)
+        return -1;
     QString sql;
     if (value.isNull()) {
         // The rows without a value come first, by ID. An item in the later half of the IDs is
         // nearer the end of that run: there the rows from it on are counted, with those that have
         // a value, and taken from the list's count.
-        if (id > m_db.scalar(QStringLiteral("SELECT max(ID) FROM Zasoby")).toLongLong() / 2) {
+        if (id > this->value(QStringLiteral("SELECT max(ID) FROM Zasoby"), {}).toLongLong() / 2) {
             sql = QStringLiteral("SELECT :Count - (SELECT count(*) %1 AND %2 IS NULL AND ID >= :Kept) - "
                                  "(SELECT count(*) %1 AND %3 >= :Lowest)")
                       .arg(from, field, sortExpression(m_sortColumn));
@@ -659,11 +703,11 @@ int ItemListModel::countedRowOf(qint64 id)
                   .arg(from, sortExpression(m_sortColumn));
         p.insert(QStringLiteral("Value"), value);
     }
-    QSqlQuery q = m_db.query(sql, p);
-    if (!q.next())
+    const QVariant counted = this->value(sql, p);
+    if (!counted.isValid())
         return -1;
     // Rows added or removed by another station since the list was counted may shift the result.
-    const int row = std::clamp(q.value(0).toInt(), 0, qMax(0, m_count - 1));
+    const int row = std::clamp(counted.toInt(), 0, qMax(0, m_count - 1));
     m_anchor = {row, id, value};
     return row;
 }
@@ -685,14 +729,14 @@ int ItemListModel::findPrefix(const QString &text)
             return -1;
         p.insert(QStringLiteral("Hledat"), number);
     }
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT ID, %1 FROM Zasoby WHERE %2 AND %3 >= :Hledat ORDER BY %4 LIMIT 1")
-                                 .arg(f.name, where(), sortExpression(m_sortColumn), orderBy()),
-                             p);
-    if (!q.next())
-        return -1;
-    if (f.text && !q.value(1).toString().toCaseFolded().startsWith(text.toCaseFolded()))
-        return -1;
-    return rowOf(q.value(0).toLongLong());
+    qint64 found = 0;
+    read(QStringLiteral("SELECT ID, %1 FROM Zasoby WHERE %2 AND %3 >= :Hledat ORDER BY %4 LIMIT 1")
+             .arg(f.name, where(), sortExpression(m_sortColumn), orderBy()),
+         p, [&](const QSqlQuery &q) {
+             if (!f.text || q.value(1).toString().toCaseFolded().startsWith(text.toCaseFolded()))
+                 found = q.value(0).toLongLong();
+         });
+    return found ? rowOf(found) : -1;
 }
 
 void ItemListModel::toggleMark(int r)

@@ -18,10 +18,13 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 
 class Database;
+class QSqlQuery;
 class ServerIdReader;
 
 namespace pricelist {
@@ -131,6 +134,10 @@ private:
     const Row *row(int row) const;
     void fetchPage(int page) const;
     QList<Row> readRows(const QString &conditionAndOrder, const QVariantMap &params) const;
+    // A read of the list: every row of the result handed to `row`, in order; false when it failed.
+    bool read(const QString &sql, const QVariantMap &params, const std::function<void(const QSqlQuery &)> &row) const;
+    // The first column of the first row; invalid when there is none.
+    QVariant value(const QString &sql, const QVariantMap &params) const;
     // Rows of the list next to the anchor: `skip` rows away from it, at most `want` of them, forward
     // from the anchor (itself first) or back from the row before it (nearest first). Fewer than
     // `want` when the list ends there, or reaches the rows without a value.
@@ -166,6 +173,7 @@ private:
     std::shared_ptr<Reading> m_reading;  // the background read of the current list
     std::unique_ptr<Reader> m_reader;
     std::unique_ptr<ServerIdReader> m_serverReader;  // server mode: its connection lives with the list
+    mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;  // server mode, by SQL text
     int m_interrupted = 0;
     int m_repeated = 0;
 };

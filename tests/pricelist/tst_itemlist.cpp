@@ -28,6 +28,7 @@ private slots:
     void rowCountedBeforeTheIdsAreRead_data();
     void rowCountedBeforeTheIdsAreRead();
     void supersededReadersEndAndNoneOutlivesTheList();
+    void listReadsOnAfterItsConnectionIsMadeAgain();
     void deletingMarkedItemsWithOneLocked_data();
     void deletingMarkedItemsWithOneLocked();
     void movingAndCopyingItems_data();
@@ -417,6 +418,35 @@ void TestItemList::supersededReadersEndAndNoneOutlivesTheList()
     QCOMPARE(threadCount(), before);
     if (server)
         QTRY_COMPARE(serverProcesses(), processes);
+}
+
+// The list's reads are kept prepared on the server: after its connection was closed and made
+// again (the server forgets them), its pages, counts and searches still read the right rows.
+void TestItemList::listReadsOnAfterItsConnectionIsMadeAgain()
+{
+    QList<qint64> ids;
+    for (int i = 0; i < 300; ++i)
+        ids << item({{"Popis", QString("P%1").arg(i, 3, 10, QChar('0'))}});
+    Database &db = f->session.company;
+    ItemListModel m(db);
+    m.setBackgroundFrom(100);
+    m.load({m_sheet, 0, {}}, "POPIS");
+    m.waitUntilComplete();
+    QCOMPARE(m.index(250, 0).data().toString(), QString("P250"));
+    const QString path = db.path();
+    db.close();
+    QVERIFY(db.open(path));
+    m.setSortField("POPIS");
+    QCOMPARE(m.rowCount(), 300);
+    QCOMPARE(m.index(0, 0).data().toString(), QString("P000"));
+    QCOMPARE(m.rowOf(ids[299]), 299);  // counted, the IDs not read yet
+    QCOMPARE(m.index(299, 0).data().toString(), QString("P299"));
+    QCOMPARE(m.findPrefix("p12"), 120);
+    m.reload();
+    QCOMPARE(m.rowCount(), 300);
+    m.waitUntilComplete();
+    QCOMPARE(m.repeatedReads(), 0);
+    QCOMPARE(m.idAt(150), ids[150]);
 }
 
 void TestItemList::deletingMarkedItemsWithOneLocked_data()

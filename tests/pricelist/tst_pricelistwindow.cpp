@@ -378,6 +378,12 @@ void TestPriceListWindow::sortChangesKeepTheRowAndLeaveNoReaderBehind()
         Transaction t(f->session.company);
         for (int i = 0; i < 600; ++i)
             QVERIFY(item(m_sheet1, m_g1, QString("Položka %1").arg((i * 37) % 600, 3, 10, QChar('0'))));
+        // Enough rows that a background read outlasts a sort change on either backend (the
+        // server's reader keeps its connection and reads a few hundred IDs in a blink).
+        QVERIFY(f->session.company.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, RepID) SELECT :Sklad, :Skupina, 'Položka x' || i, 'K' || i, 'R' || i FROM n",
+            {{"Sklad", m_sheet1}, {"Skupina", m_g1}}, {}, false));
         QVERIFY(t.commit());
     }
     const qsizetype before = threads();
@@ -388,7 +394,7 @@ void TestPriceListWindow::sortChangesKeepTheRowAndLeaveNoReaderBehind()
         QVERIFY(w.load());
         w.show();
         setCurrentGroup(w, m_g1);
-        QCOMPARE(w.itemModel()->rowCount(), 604);
+        QCOMPARE(w.itemModel()->rowCount(), 20604);
         setCurrent(w, m_items[2]);  // "C", beyond the first page in most orders
         QHeaderView *header = w.itemView()->horizontalHeader();
         const QStringList fields = ItemListModel::fields();

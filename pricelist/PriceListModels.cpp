@@ -290,21 +290,21 @@ void ItemListModel::load(const Scope &scope, const QString &sortField, int known
     m_complete = true;
     m_count = 0;
     if (scope.sheet || scope.group) {
-        // On the server the reader is given the list before it is counted here: the server reads
-        // the IDs while it counts, and a list too short for the background is taken from the
-        // reader whole. (With SQLite both would run in this process, and the count decides
-        // whether a reader starts at all.)
-        const bool early = knownCount < 0 && serverOf(m_db) && !m_db.path().isEmpty();
-        if (early)
-            readInBackground();
         m_count = knownCount >= 0
             ? knownCount
             : int(value(QStringLiteral("SELECT count(*) FROM Zasoby WHERE ") + where(), params()).toLongLong());
         const bool background = m_count > m_backgroundFrom && !m_db.path().isEmpty();
-        if (early && !background && takeWholeRead()) {
-            m_count = int(m_ids.size());
-            endResetModel();
-            return;
+        // On the server a list of more than a page that is too short for the background is read
+        // whole by the reader, in the server's binary form, and waited for: Qt's driver makes a
+        // value of every ID, about three times as slow for a long list. (Given the list before
+        // the count, the reader's work only slowed the count on a busy server.)
+        if (!background && m_count > kPageSize && serverOf(m_db) && !m_db.path().isEmpty()) {
+            readInBackground();
+            if (takeWholeRead()) {
+                m_count = int(m_ids.size());
+                endResetModel();
+                return;
+            }
         }
         QVariantMap p = params();
         QString sql = QStringLiteral("SELECT ID FROM Zasoby WHERE %1 ORDER BY %2").arg(where(), orderBy());
@@ -314,15 +314,10 @@ void ItemListModel::load(const Scope &scope, const QString &sortField, int known
         }
         read(sql, p, [&](const QSqlQuery &q) { m_ids.append(q.value(0).toLongLong()); });
         // A first page that is not full is the whole list.
-        if (background && m_ids.size() == kPageSize) {
-            if (!m_reading)
-                readInBackground();
-        } else {
-            stopReader();
-            m_reading.reset();
-            m_complete = true;
+        if (background && m_ids.size() == kPageSize)
+            readInBackground();
+        else
             m_count = int(m_ids.size());
-        }
     }
     endResetModel();
 }

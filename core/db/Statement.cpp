@@ -112,6 +112,11 @@ struct Statement::Server {
     void newRow() const
     {
         utf8Held.assign(utf8Held.size(), false);
+        // Sized once for the whole row: a reference value() gave stays valid while the row does.
+        if (row.empty()) {
+            row.resize(size_t(qMax(0, query.record().count())));
+            rowHeld.resize(row.size(), false);
+        }
         rowHeld.assign(rowHeld.size(), false);
     }
     QVariant empty;

@@ -7,6 +7,7 @@
 #include "core/db/ServerSchema.h"
 #include "core/db/czech/CzechText.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -23,6 +24,7 @@ private slots:
     void indexTranslation();
     void czfoldMatchesTheProgramOnEveryCodePoint();
     void czechOrderMatchesTheProgram();
+    void randomTextsInTheProgramsOrder();
     void plainTextSortsByCodePointAsInSqlite();
     void demonstrationCompanyHasTheTemplatesRows();
     void schemaOfAnExistingNameIsRefused();
@@ -148,6 +150,47 @@ void TestServerSchema::czechOrderMatchesTheProgram()
         const QByteArray a = order[i - 1].toUtf8(), b = order[i].toUtf8();
         QVERIFY2(czech::compareUtf8(a.constData(), int(a.size()), b.constData(), int(b.size())) <= 0,
                  qPrintable(order[i - 1] + " before " + order[i]));
+    }
+    QVERIFY(server->exec("DROP TABLE Slova"));
+}
+
+// Many short texts of Czech letters with marks, digits and punctuation sorted by the server: each
+// at or after the one before in the program's order (texts the program finds equal, such as a
+// composed and a decomposed letter, the server puts in code-point order, as its collation is
+// deterministic).
+void TestServerSchema::randomTextsInTheProgramsOrder()
+{
+    Database *server = TestServer::root();
+    QVERIFY(server);
+    const QString alphabet = QStringLiteral("aAáÁbcčČCHchdďeéěfghiíjklmnňoópqrřsštťuúůvwxyýzž09 -.,/\u0301\u0323ß");
+    QRandomGenerator random(11);
+    QStringList words;
+    for (int n = 0; n < 4000; ++n) {
+        QString w = n > 0 && random.bounded(2) ? words.last().left(random.bounded(int(words.last().size()) + 1)) : QString();
+        for (int i = int(random.bounded(1, 7)); i > 0; --i)
+            w += alphabet.at(random.bounded(int(alphabet.size())));
+        words << w;
+    }
+    QVERIFY(server->exec("CREATE TEMPORARY TABLE Slova (Slovo TEXT)"));
+    constexpr int kBatch = 500;
+    for (qsizetype from = 0; from < words.size(); from += kBatch) {
+        QStringList rows;
+        QVariantMap values;
+        for (qsizetype i = from; i < std::min(from + kBatch, words.size()); ++i) {
+            rows << QString("(:S%1)").arg(i);
+            values.insert(QString("S%1").arg(i), words[i]);
+        }
+        QVERIFY(server->exec("INSERT INTO Slova (Slovo) VALUES " + rows.join(", "), values));
+    }
+    QSqlQuery q = server->query("SELECT Slovo FROM Slova ORDER BY Slovo COLLATE CZECH");
+    QStringList order;
+    while (q.next())
+        order << q.value(0).toString();
+    QCOMPARE(order.size(), words.size());
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        const QByteArray a = order[i - 1].toUtf8(), b = order[i].toUtf8();
+        if (czech::compareUtf8(a.constData(), int(a.size()), b.constData(), int(b.size())) > 0)
+            QFAIL(qPrintable("the server sorts '" + order[i - 1] + "' before '" + order[i] + "'"));
     }
     QVERIFY(server->exec("DROP TABLE Slova"));
 }

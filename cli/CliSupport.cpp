@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "core/companies/CompanyList.h"
 #include "core/db/CompanyDatabase.h"
+#include "core/db/ServerConnection.h"
 #include "core/fs/Paths.h"
 
 #include <QCommandLineParser>
@@ -16,11 +17,13 @@ namespace cli {
 void out(const QString &line) { std::printf("%s\n", qUtf8Printable(line)); }
 void err(const QString &line) { std::fprintf(stderr, "%s\n", qUtf8Printable(line)); }
 
-QString companyNamed(const Session &s, const QString &wanted)
+QString companyNamed(Session &s, const QString &wanted)
 {
-    for (const QString &n : companyDatabaseNames(s.dataFolder))
+    for (const QString &n : companyDatabaseNames(s))
         if (n.compare(wanted, Qt::CaseInsensitive) == 0)
-            return n;
+            // The server keeps the names in lower case; the program names its companies in upper
+            // case there, as the company list does (the archives' and Run.ini's names).
+            return serverOf(s.global) ? n.toUpper() : n;
     return {};
 }
 

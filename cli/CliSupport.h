@@ -31,8 +31,9 @@ private:
     bool m_setsUp;
 };
 
-// A company database of the data folder by name (any case), whatever the name holds; empty if none.
-QString companyNamed(const Session &s, const QString &wanted);
+// A company database by name (any case), whatever the name holds; empty if none. The files of
+// the data folder, or in server mode the company schemas.
+QString companyNamed(Session &s, const QString &wanted);
 // Opens the company named on the command line in place of the current one; false (and the
 // error through the prompter) when there is none of that name or it cannot be opened.
 bool openNamedCompany(Session &s, const QString &wanted);

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/db/Database.h"
 
@@ -35,7 +36,15 @@ int TestCliBackup::cli(const QStringList &args, QString *output)
 
 void TestCliBackup::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
+    // The server variant: Run.ini names the test database, which starts empty as the folder does.
+    TestServer::dropSchemas();
     m_folders = std::make_unique<TestFolders>();
+    if (TestServer::requested()) {
+        QFile ini(m_folders->programFolder() + "Run.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(TestServer::runIniSection());
+    }
     m_zalohy = m_folders->root() + "/zalohy";
     QDir().mkpath(m_zalohy);
     QCOMPARE(cli({"init"}), 0);
@@ -88,19 +97,29 @@ void TestCliBackup::restoreBringsBackTheData()
     const QString demo = m_folders->dataFolder() + "DEMO.MDB";
     {
         Database db("change");
+        TestServer::use(db);
         QVERIFY(db.open(demo));
         QVERIFY(db.exec("DELETE FROM Zasoby"));
     }
     QCOMPARE(cli({"backup", "restore", m_archive}), 0);
     Database db("check");
+    TestServer::use(db);
     QVERIFY(db.open(demo));
     QVERIFY(db.scalar("SELECT count(*) FROM Zasoby").toInt() > 0);
 }
 
 void TestCliBackup::refusedWhileAStationRuns()
 {
-    OtherStation station(m_folders->dataFolder() + "Global.ldb", false);
-    QVERIFY(station.ready());
+    // A station running: the marker file held shared, or a connection to the global schema.
+    std::unique_ptr<OtherStation> file;
+    Database station("station");
+    if (TestServer::requested()) {
+        TestServer::use(station);
+        QVERIFY(station.open(m_folders->dataFolder() + "Global.MDB"));
+    } else {
+        file = std::make_unique<OtherStation>(m_folders->dataFolder() + "Global.ldb", false);
+        QVERIFY(file->ready());
+    }
     QCOMPARE(cli({"backup", "create", "--folder", m_zalohy}), 1);
     QCOMPARE(cli({"backup", "restore", m_archive}), 1);
     QCOMPARE(QDir(m_zalohy).entryList(QDir::Files), QStringList{QFileInfo(m_archive).fileName()});

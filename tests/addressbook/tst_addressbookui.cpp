@@ -101,6 +101,7 @@ private:
 
 void TestAddressBookUi::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     f = std::make_unique<AddressBookFixture>();
     QVERIFY(f->opened);
 }
@@ -276,14 +277,20 @@ void TestAddressBookUi::changedStampReloadsBeforeTheCard()
     QVERIFY(list.load());
     list.setCurrentId(first);
 
-    // Another station deletes the company and stamps the change.
-    Database other("other");
-    QVERIFY(other.open(f->session.company.path()));
-    QVERIFY(other.exec("DELETE FROM Adresar WHERE ID = :Id", {{"Id", first}}));
-    QFile stamp(stamps::stampPath(f->session, stamps::kAdresar));
-    QVERIFY(stamp.open(QIODevice::WriteOnly));
-    stamp.write(QByteArray(8, '\x01'));
-    stamp.close();
+    // Another station deletes the company and stamps the change: the stamp file, or on the
+    // server the stamp's row, holds a value the list never read.
+    SecondStation other(f->session);
+    QVERIFY(other.opened);
+    QVERIFY(other.session.company.exec("DELETE FROM Adresar WHERE ID = :Id", {{"Id", first}}));
+    if (TestServer::requested()) {
+        QVERIFY(other.session.company.exec("UPDATE public.Razitka SET Hodnota = 1 WHERE Tabulka = 'ADRESAR'"));
+        QCOMPARE(other.session.company.scalar("SELECT count(*) FROM public.Razitka WHERE Hodnota = 1").toInt(), 1);
+    } else {
+        QFile stamp(stamps::stampPath(f->session, stamps::kAdresar));
+        QVERIFY(stamp.open(QIODevice::WriteOnly));
+        stamp.write(QByteArray(8, '\x01'));
+        stamp.close();
+    }
 
     list.editCompany();  // no card shows: nothing to close
     QCOMPARE(f->prompter.last(), kReloadFailedText);

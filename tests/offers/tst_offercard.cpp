@@ -1,5 +1,6 @@
 #include "OffersFixture.h"
 #include "core/locks/RecordLock.h"
+#include "core/locks/StationLocks.h"
 #include "offers/OfferList.h"
 #include "offers/PriceListSource.h"
 #include "offers/ui/DateField.h"
@@ -65,6 +66,7 @@ class TestOfferCard : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { KVINDAL_SKIP_WITHOUT_SERVER(); }
     void fitsSmallScreens_data();
     void fitsSmallScreens();
     void newOfferTakesNextNumber();
@@ -115,11 +117,11 @@ void TestOfferCard::editKeepsCreator()
     {
         OfferCard card(f.session);
         QVERIFY(card.prepare(CardMode::Edit, 4));
-        QVERIFY(lockHeld(lockPath(f.session, kOfferTable, 4)));
+        QVERIFY(lockHeld(f.session, lockPath(f.session, kOfferTable, 4)));
         type(card, "Popis", QStringLiteral("Změněný popis"));
         card.accept();
         QCOMPARE(card.result(), int(QDialog::Accepted));
-        QVERIFY(!lockHeld(lockPath(f.session, kOfferTable, 4)));
+        QVERIFY(!lockHeld(f.session, lockPath(f.session, kOfferTable, 4)));
     }
     QCOMPARE(f.value("SELECT Popis FROM Nabidky WHERE ID = 4").toString(), QStringLiteral("Změněný popis"));
     QCOMPARE(f.value("SELECT Doklad FROM Nabidky WHERE ID = 4").toString(), QStringLiteral("NB00004"));
@@ -199,9 +201,9 @@ void TestOfferCard::readOnly()
     OffersFixture f;
     QVERIFY(f.opened);
     f.session.user.graded[size_t(Module::Nabidky)] = right;
-    std::unique_ptr<OtherStation> other;
+    std::unique_ptr<LockHeldElsewhere> other;
     if (heldElsewhere) {
-        other = std::make_unique<OtherStation>(lockPath(f.session, kOfferTable, offer));
+        other = std::make_unique<LockHeldElsewhere>(lockPath(f.session, kOfferTable, offer));
         QVERIFY(other->ready());
     }
     OfferCard card(f.session);

@@ -48,6 +48,8 @@
 #include "core/companies/CompanyList.h"
 #include "core/db/CompanyDatabase.h"
 #include "core/db/DatabaseCheck.h"
+#include "core/db/ServerConnection.h"
+#include "core/locks/StationLocks.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
 #include "output/MailSecrets.h"
@@ -124,10 +126,29 @@ int info(Session &s)
     return 0;
 }
 
+// In server mode (Run.ini's [SERVER]) the companies are the server's schemas: the session goes
+// onto the server and its global connection is opened there, without login or upgrade, as the
+// files are read here. True with files.
+bool reachCompanies(Session &s)
+{
+    const std::shared_ptr<ServerConnection> server = readServerSettings(s);
+    if (!server)
+        return true;
+    useServer(s, server);
+    // The station's own lock files of server mode live in its working folder.
+    if (s.tempFolder.isEmpty())
+        s.tempFolder = makeTempFolder();
+    if (s.global.open(s.globalPath()))
+        return true;
+    s.prompter.error(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\n\n")
+                     + s.global.lastError());
+    return false;
+}
+
 // The company list as the window shows it: name and database file, the current company marked.
 int companyList(Session &s)
 {
-    if (!inspectConfiguration(s))
+    if (!inspectConfiguration(s) || !reachCompanies(s))
         return 1;
     QStringList unreadable;
     const QString current = s.companyName.toUpper() + QStringLiteral(".MDB");
@@ -156,9 +177,10 @@ int companyAdd(Session &s, const QString &name)
         s.prompter.error(QStringLiteral("Název firmy může mít nejvýše 255 znaků."));
         return 2;
     }
-    if (!inspectConfiguration(s))
+    if (!inspectConfiguration(s) || !reachCompanies(s))
         return 1;
-    if (FileLock::isHeldElsewhere(s.lockFolder + QStringLiteral("~program.lck"))) {
+    const QString marker = s.lockFolder + QStringLiteral("~program.lck");
+    if (serverOf(s.global) ? lockHeld(s, marker) : FileLock::isHeldElsewhere(marker)) {
         s.prompter.warning(QStringLiteral(
             "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup (např. zálohování). "
             "Počkejte na dokončení a zkuste program znovu spustit."));

@@ -37,14 +37,8 @@ int TestCliBackup::cli(const QStringList &args, QString *output)
 void TestCliBackup::init()
 {
     KVINDAL_SKIP_WITHOUT_SERVER();
-    // The server variant: Run.ini names the test database, which starts empty as the folder does.
-    TestServer::dropSchemas();
     m_folders = std::make_unique<TestFolders>();
-    if (TestServer::requested()) {
-        QFile ini(m_folders->programFolder() + "Run.ini");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(TestServer::runIniSection());
-    }
+    QVERIFY(TestServer::prepareCommandLine(m_folders->programFolder()));
     m_zalohy = m_folders->root() + "/zalohy";
     QDir().mkpath(m_zalohy);
     QCOMPARE(cli({"init"}), 0);

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/db/Database.h"
 
@@ -33,7 +34,9 @@ int TestCliTransfer::cli(const QStringList &args, QString *output)
 
 void TestCliTransfer::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_folders = std::make_unique<TestFolders>();
+    QVERIFY(TestServer::prepareCommandLine(m_folders->programFolder()));
     QCOMPARE(cli({"init"}), 0);
     m_package = m_folders->root() + "/prenos.dat";
 }
@@ -84,9 +87,14 @@ void TestCliTransfer::exportedPriceListArrives()
     const QString file = out.section('\t', 0, 0).section(' ', -1).trimmed();  // "Nová firma: FIRMA1.MDB"
     QVERIFY2(file.endsWith(".MDB"), qPrintable(out));
     const QString company = file.chopped(4);
+    // The new company is where the stations look for it (the file, or on the server its schema).
+    QCOMPARE(cli({"company", "list"}, &out), 0);
+    QVERIFY2(out.contains(file + "\tPobočka"), qPrintable(out));
     QCOMPARE(cli({"transfer", "import", m_package, "--company", company}, &out), 0);
     QVERIFY(out.contains("Importováno z " + m_package));
     Database demo("demo"), branch("branch");
+    TestServer::use(demo);
+    TestServer::use(branch);
     QVERIFY(demo.open(m_folders->dataFolder() + "DEMO.MDB"));
     QVERIFY(branch.open(m_folders->dataFolder() + file));
     for (const char *table : {"Adresar", "Kontakty", "Sklady", "Skupiny", "Zasoby", "CenHlad", "CenSkup", "CenSkupPol"})

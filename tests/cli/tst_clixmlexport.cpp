@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "core/db/Database.h"
 
@@ -33,7 +34,9 @@ int TestCliXmlExport::cli(const QStringList &args, QString *output)
 
 void TestCliXmlExport::init()
 {
+    KVINDAL_SKIP_WITHOUT_SERVER();
     m_folders = std::make_unique<TestFolders>();
+    QVERIFY(TestServer::prepareCommandLine(m_folders->programFolder()));
     QCOMPARE(cli({"init"}), 0);
 }
 
@@ -91,6 +94,7 @@ void TestCliXmlExport::commands()
         found << it.next().captured(1);
     if (texts.value(0).startsWith('*')) {
         Database demo("demo");
+        TestServer::use(demo);
         QVERIFY(demo.open(m_folders->dataFolder() + "DEMO.MDB"));
         QSqlQuery q = demo.prepare(texts.first().mid(1));
         QVERIFY(q.exec());

@@ -34,6 +34,10 @@ void dropSchemas();
 bool databaseExists(const QString &dataFolder, const QString &name);
 // Run.ini's [SERVER] section naming the process's database (empty in the file variant).
 QByteArray runIniSection();
+// A program folder for kvindal-cli runs of the server variant: the program's schemas dropped (an
+// empty server database, as a new data folder is empty) and Run.ini naming the process's
+// database. False when Run.ini cannot be written; nothing happens in the file variant.
+bool prepareCommandLine(const QString &programFolder);
 } // namespace TestServer
 
 // First thing in init() of a suite registered for both backends.

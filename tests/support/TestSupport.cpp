@@ -129,6 +129,15 @@ bool databaseExists(const QString &dataFolder, const QString &name)
         || QFileInfo::exists(dataFolder + name.toLower() + QStringLiteral(".mdb"));
 }
 
+bool prepareCommandLine(const QString &programFolder)
+{
+    if (!connection())
+        return true;
+    dropSchemas();
+    QFile ini(programFolder + QStringLiteral("Run.ini"));
+    return ini.open(QIODevice::WriteOnly) && ini.write(runIniSection()) > 0;
+}
+
 QByteArray runIniSection()
 {
     const ServerConnection *c = connection();

@@ -21,6 +21,10 @@ QString ServerConnection::connectOptions() const
     if (kModes.contains(sslMode))
         options << QStringLiteral("sslmode=") + sslMode;
     options << QStringLiteral("connect_timeout=15") << QStringLiteral("application_name=kvindal");
+    // No parallel workers: the program's statements are short reads along an index, and a worker
+    // is a new server process for each statement; a count of 200 000 items took 32-37 ms with two
+    // workers and 27-30 ms without on a busy server. Given at the connection, it costs no round trip.
+    options << QStringLiteral("options=-cmax_parallel_workers_per_gather=0");
     return options.join(QLatin1Char(';'));
 }
 

@@ -4,6 +4,7 @@
 #include "TestServer.h"
 #include "TestSupport.h"
 #include "core/db/Database.h"
+#include "core/db/ServerReader.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/czech/CzechText.h"
 
@@ -28,6 +29,7 @@ private slots:
     void plainTextSortsByCodePointAsInSqlite();
     void demonstrationCompanyHasTheTemplatesRows();
     void schemaOfAnExistingNameIsRefused();
+    void connectionsRunWithoutParallelWorkers();
 
 private:
     std::unique_ptr<TestFolders> m_folders;
@@ -263,6 +265,23 @@ void TestServerSchema::schemaOfAnExistingNameIsRefused()
     QVERIFY(serverCompanyNames(*server).contains("firma"));
     QVERIFY(dropServerSchema(*server, "FIRMA", &error));
     QVERIFY(!serverSchemaExists(*server, "Firma"));
+}
+
+// A parallel worker is a new server process per statement: the program's connections, Qt's and
+// the list's reader on libpq, are made without them.
+void TestServerSchema::connectionsRunWithoutParallelWorkers()
+{
+    const QString path = m_folders->installTemplate("0003.res", "DEMO.MDB");
+    Database server("company");
+    TestServer::use(server);
+    QVERIFY(server.open(path));
+    QCOMPARE(server.scalar("SHOW max_parallel_workers_per_gather").toString(), QString("0"));
+    ServerIdReader reader(*TestServer::connection(), serverSchemaName("DEMO"));
+    std::atomic<bool> cancelled{false};
+    QList<qint64> values;
+    QVERIFY2(reader.readIds("SELECT current_setting('max_parallel_workers_per_gather')::bigint", {}, cancelled, values),
+             qPrintable(reader.error()));
+    QCOMPARE(values, QList<qint64>{0});
 }
 
 QTEST_GUILESS_MAIN(TestServerSchema)

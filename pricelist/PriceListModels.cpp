@@ -436,14 +436,28 @@ void ItemListModel::fetchPage(int page) const
     rows.reserve(count);
     if (from + count <= m_ids.size()) {
         QVariantMap p;
-        QStringList names;
-        for (qsizetype i = 0; i < count; ++i) {
-            const QString name = QStringLiteral("I%1").arg(i);
-            names << QLatin1Char(':') + name;
-            p.insert(name, m_ids[from + i]);
+        QString condition;
+        if (serverOf(m_db)) {
+            // On the server the page's IDs go as one array: the EXECUTE of the prepared read
+            // carries one value where it carried a hundred for the server to parse and plan, and
+            // every page, the last one too, is the same statement.
+            QStringList ids;
+            ids.reserve(count);
+            for (qsizetype i = 0; i < count; ++i)
+                ids << QString::number(m_ids[from + i]);
+            condition = QStringLiteral("ID = ANY(:Ids)");
+            p.insert(QStringLiteral("Ids"), QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'));
+        } else {
+            QStringList names;
+            for (qsizetype i = 0; i < count; ++i) {
+                const QString name = QStringLiteral("I%1").arg(i);
+                names << QLatin1Char(':') + name;
+                p.insert(name, m_ids[from + i]);
+            }
+            condition = QStringLiteral("ID IN (%1)").arg(names.join(QStringLiteral(", ")));
         }
         QHash<qint64, Row> byId;
-        for (const Row &r : readRows(QStringLiteral("ID IN (%1)").arg(names.join(QStringLiteral(", "))), p))
+        for (const Row &r : readRows(condition, p))
             byId.insert(r.id, r);
         for (qsizetype i = 0; i < count; ++i) {
             const qint64 id = m_ids[from + i];

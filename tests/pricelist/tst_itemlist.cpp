@@ -305,11 +305,14 @@ void TestItemList::backgroundReadGivesTheListsOrder()
     QVariantMap params = scope.filter.params;
     params.insert("Scope", wholeSheet ? m_sheet : m_group);
     QList<qint64> expected;
-    QSqlQuery q = db.query(QString("SELECT ID FROM Zasoby WHERE %1 = :Scope%2 ORDER BY %3")
+    QStringList descriptions;
+    QSqlQuery q = db.query(QString("SELECT ID, Popis FROM Zasoby WHERE %1 = :Scope%2 ORDER BY %3")
                                .arg(wholeSheet ? "Sklad" : "Skupina", scope.filter.isEmpty() ? "" : " AND " + scope.filter.sql, order),
                            params);
-    while (q.next())
+    while (q.next()) {
         expected << q.value(0).toLongLong();
+        descriptions << q.value(1).toString();
+    }
     QVERIFY(expected.size() > 100);
 
     // Read whole at once (on the server: taken from the reader), and read in the background.
@@ -326,6 +329,9 @@ void TestItemList::backgroundReadGivesTheListsOrder()
         QCOMPARE(model->rowCount(), expected.size());
         for (int r = 0; r < model->rowCount(); ++r)
             QCOMPARE(model->idAt(r), expected[r]);
+        // The pages read by the complete list's IDs, the last one short as well.
+        for (int r = 0; r < model->rowCount(); ++r)
+            QCOMPARE(model->data(model->index(r, 0)).toString(), descriptions[r]);
     }
 }
 

@@ -68,7 +68,15 @@ QString localLockPath(const Session &s, const QString &path)
 {
     if (s.tempFolder.isEmpty() || path.isEmpty())
         return {};
-    const QString folder = s.tempFolder + QStringLiteral("LOCK/");
+    // A folder per server database: the working folder is the user's, shared by all of this
+    // user's runs on the machine, and a run on another server or database (another installation,
+    // a test cluster) must not take these locks for its own.
+    const ServerConnection *server = serverOf(s.global);
+    const QString where = server ? server->host + QLatin1Char(':') + QString::number(server->port) + QLatin1Char('/')
+                                       + server->database
+                                 : QString();
+    const QString folder = s.tempFolder + QStringLiteral("LOCK/")
+        + QString::number(quint64(advisoryKey(where)), 16) + QLatin1Char('/');
     QDir().mkpath(folder);
     return folder + QFileInfo(path).fileName();
 }

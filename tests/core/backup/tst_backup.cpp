@@ -9,6 +9,7 @@
 #include "core/ini/IniFile.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QtTest>
 
 #include <zip.h>
@@ -162,7 +163,8 @@ QStringList TestBackup::tempEntries()
 {
     QStringList entries = QDir(m_s->tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     if (TestServer::requested() && entries.removeOne("LOCK"))
-        entries += QDir(m_s->tempFolder + "LOCK").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (QDirIterator it(m_s->tempFolder + "LOCK", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            entries << it.next();
     return entries;
 }
 

@@ -83,6 +83,7 @@ private slots:
     void containerDeletionStopsAtFirstHeldRecord();
     void createFailureShowsErrorAndFails();
     void exclusiveMarker();
+    void runsOnOtherServersShareNoLocks();
     void plantedEntryIsNeverFollowed_data();
     void plantedEntryIsNeverFollowed();
 
@@ -297,6 +298,32 @@ QTEST_GUILESS_MAIN(TestRecordLock)
 // file or place elsewhere, or something that is not a file. Taking a record lock, the
 // exclusive-operation marker or a database's marker never follows it, never creates or locks
 // anything elsewhere, and refuses with the lock-creation message; the lock test leaves it alone.
+// Server mode: every run of a user keeps its local lock files in the user's working folder. A run
+// of the same installation there sees the lock; a run on another server database does not (it
+// asks its own server), as two data folders never see each other's lock files.
+void TestRecordLock::runsOnOtherServersShareNoLocks()
+{
+    if (!onServer())
+        QSKIP("lock files live in the data folder's LOCK/ there");
+    bool inUse = false;
+    RecordLock held = RecordLock::forCard(*m_s, "Zasoby", 8, inUse);
+    QVERIFY(held.isHeld() && !inUse);
+    ServerConnection elsewhere = *TestServer::connection();
+    elsewhere.database += "_jinde";
+    ScriptedPrompter prompter;
+    SilentProgress progress;
+    Session same(prompter, progress), other(prompter, progress);
+    for (Session *s : {&same, &other}) {
+        s->tempFolder = m_s->tempFolder;
+        s->lockFolder = m_s->lockFolder;
+        s->companyName = m_s->companyName;
+    }
+    useServer(same, TestServer::connection());
+    useServer(other, &elsewhere);  // never connected: only its local files are asked
+    QVERIFY(lockHeld(same, held.path()));
+    QVERIFY(!lockHeld(other, held.path()));
+}
+
 void TestRecordLock::plantedEntryIsNeverFollowed_data()
 {
     QTest::addColumn<QString>("file");

@@ -105,6 +105,27 @@ bool BatchWriterBase::failed(const QString &error)
     return false;
 }
 
+bool BatchWriterBase::fits(const QVariantList &values)
+{
+    return values.size() == m_columns.size()
+        || failed(QStringLiteral("%1 values for %2 columns").arg(values.size()).arg(m_columns.size()));
+}
+
+bool BatchWriterBase::writeRow(const QVariantList &values, std::optional<qint64> id)
+{
+    Statement &q = *m_statement;
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i + 1, values[i]);
+    if (id)
+        q.bindInteger(int(values.size()) + 1, *id);
+    if (!q.exec()) {
+        m_failedRow = m_sent;
+        return failed(q.error());
+    }
+    ++m_sent;
+    return true;
+}
+
 void BatchWriterBase::clearPending()
 {
     m_pending.clear();
@@ -263,20 +284,12 @@ BatchInsert::BatchInsert(Database &db, const QString &table, const QStringList &
 
 bool BatchInsert::add(const QVariantList &values)
 {
-    if (!ok())
+    if (!ok() || !fits(values))
         return false;
-    if (values.size() != m_columns.size())
-        return failed(QStringLiteral("%1 values for %2 columns").arg(values.size()).arg(m_columns.size()));
     if (!m_server) {
-        Statement &q = *m_statement;
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i + 1, values[i]);
-        if (!q.exec()) {
-            m_failedRow = m_sent;
-            return failed(q.error());
-        }
-        ++m_sent;
-        m_ids << q.lastInsertId();
+        if (!writeRow(values))
+            return false;
+        m_ids << m_statement->lastInsertId();
         return true;
     }
     m_pending += values;
@@ -391,21 +404,12 @@ BatchUpdate::BatchUpdate(Database &db, const QString &table, const QStringList &
 
 bool BatchUpdate::add(qint64 id, const QVariantList &values)
 {
-    if (!ok())
+    if (!ok() || !fits(values))
         return false;
-    if (values.size() != m_columns.size())
-        return failed(QStringLiteral("%1 values for %2 columns").arg(values.size()).arg(m_columns.size()));
     if (!m_server) {
-        Statement &q = *m_statement;
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i + 1, values[i]);
-        q.bindInteger(int(values.size()) + 1, id);
-        if (!q.exec()) {
-            m_failedRow = m_sent;
-            return failed(q.error());
-        }
-        ++m_sent;
-        if (q.changes() == 0)
+        if (!writeRow(values, id))
+            return false;
+        if (m_statement->changes() == 0)
             ++m_missing;
         return true;
     }

@@ -26,6 +26,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class Database;
 class Statement;
@@ -64,6 +65,10 @@ protected:
     // Sends the pending rows (server).
     bool send();
     bool failed(const QString &error);
+    // A row of as many values as there are columns; otherwise the writer fails.
+    bool fits(const QVariantList &values);
+    // SQLite: the row bound to the per-row statement (its values, then the ID when given) and run.
+    bool writeRow(const QVariantList &values, std::optional<qint64> id = std::nullopt);
     // The pending values of rows [from, from + count) column by column, each as its array's text
     // form; the ID first when the rows start with it.
     QStringList arrays(int from, int count, bool idFirst) const;

@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "core/db/Database.h"
 #include "core/db/RowReader.h"
+#include "core/db/Savepoint.h"
 #include "core/db/Statement.h"
 
 #include <QUuid>
@@ -49,7 +50,7 @@ public:
     AddressRowWriter(Session &s, const Definition &d, SourceReader &reader, const Matcher &matcher, const HeldRecords &held,
                      Protocol &p, const QString &refColumn, int refSourceColumn,
                      const std::array<FieldValue, AddressFieldCount> &fields, const QDateTime &mark)
-        : m_d(d), m_set(d.address), m_reader(reader), m_matcher(matcher), m_held(held), m_p(p),
+        : m_db(s.company), m_d(d), m_set(d.address), m_reader(reader), m_matcher(matcher), m_held(held), m_p(p),
           m_refSourceColumn(refSourceColumn), m_fields(fields),
           m_verify(s.company, QStringLiteral("SELECT ") + (refColumn.isEmpty() ? QStringLiteral("Nazev") : refColumn) +
                                   QStringLiteral(" FROM Adresar WHERE ID = :ID")),
@@ -132,7 +133,10 @@ public:
             q.bindInteger(m_updateIdAt, matched);
         else
             q.bindUtf8(m_insertRepIdAt, QUuid::createUuid().toByteArray(QUuid::WithBraces).toUpper());
-        if (!q.exec()) {
+        // A failed row leaves the rows before it in the batch (a savepoint on the server, where it
+        // would abort the batch).
+        RowSavepoint saved(m_db);
+        if (!saved.end(q.exec())) {
             m_p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + q.error(), Style::Red);
             return false;
         }
@@ -158,6 +162,7 @@ private:
         return sql + QStringLiteral(" WHERE ID = :IDZaznamu");
     }
 
+    Database &m_db;
     const Definition &m_d;
     const AddressSettings &m_set;
     SourceReader &m_reader;

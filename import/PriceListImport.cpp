@@ -8,11 +8,14 @@
 #include "core/Session.h"
 #include "core/db/Database.h"
 #include "core/db/RowReader.h"
+#include "core/db/Savepoint.h"
+#include "core/db/ServerConnection.h"
 #include "core/db/Statement.h"
 #include "pricelist/ItemRecalculation.h"
 #include "pricelist/PriceArithmetic.h"
 #include "pricelist/SheetsAndGroups.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QUuid>
 #include <QVariant>
@@ -206,6 +209,9 @@ public:
 
         // 3. The statement.
         if (matched) {
+            // The snapshot and the update stand or go together, and a failed one leaves the rows
+            // before it in the batch (a savepoint on the server, where it would abort the batch).
+            RowSavepoint saved(m_s.company);
             m_snapshot.bindInteger(1, matched);
             m_snapshot.bindInteger(2, matched);
             if (!m_snapshot.exec())
@@ -234,6 +240,8 @@ public:
             u.q.bindInteger(u.idAt, matched);
             if (!u.q.exec())
                 return failed(u.q);
+            if (!saved.end(true))
+                return failed(m_s.company.lastError());
             ++r.updated;
         } else {
             // New items go in statements of several rows: a statement per row cost the engine as
@@ -250,21 +258,40 @@ public:
     {
         if (m_pending.empty())
             return true;
+        // The rows go once, whatever becomes of them: a run that failed here flushes again at its
+        // end and must not write (or count) them twice.
+        const auto once = qScopeGuard([this] { m_pending.clear(); });
         const bool chunk = int(m_pending.size()) == kInsertChunk;
-        Statement &q = chunk ? m_insertChunk : m_insert;
-        for (size_t i = 0; i < m_pending.size(); ++i) {
-            bindNew(q, chunk ? int(i) * kInsertColumns : 0, m_pending[i]);
-            if (!chunk && !q.exec())
-                return failed(q);
-            if (!chunk)
-                ++r.added;
-        }
         if (chunk) {
-            if (!q.exec())
-                return failed(q);
-            r.added += kInsertChunk;
+            for (size_t i = 0; i < m_pending.size(); ++i)
+                bindNew(m_insertChunk, int(i) * kInsertColumns, m_pending[i]);
+            RowSavepoint saved(m_s.company);
+            if (saved.end(m_insertChunk.exec())) {
+                r.added += kInsertChunk;
+                return true;
+            }
+            // SQLite's OR FAIL kept the rows before the bad one and the run ends there; they are
+            // counted by their RepID. The server undid the whole statement (back to the
+            // savepoint): there the rows go again one by one, up to the bad one, so that the
+            // same rows stay.
+            if (!serverOf(m_s.company)) {
+                Statement stored(m_s.company, QStringLiteral("SELECT 1 FROM Zasoby WHERE RepID = :RepID"));
+                for (const NewItem &item : m_pending) {
+                    stored.bindUtf8(1, item.repId);
+                    if (stored.next())
+                        ++r.added;
+                    stored.reset();
+                }
+                return failed(m_insertChunk);
+            }
         }
-        m_pending.clear();
+        for (const NewItem &item : m_pending) {
+            bindNew(m_insert, 0, item);
+            RowSavepoint saved(m_s.company);
+            if (!saved.end(m_insert.exec()))
+                return failed(m_insert);
+            ++r.added;
+        }
         return true;
     }
 
@@ -460,9 +487,10 @@ private:
         Q_ASSERT(at == base + 39);                                                    // RepID, per row
     }
 
-    bool failed(const Statement &q)
+    bool failed(const Statement &q) { return failed(q.error()); }
+    bool failed(const QString &error)
     {
-        m_p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + q.error(), Style::Red);
+        m_p.add(QStringLiteral("!CHYBA při ukládání do databáze: ") + error, Style::Red);
         return false;
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
+#include "core/db/Savepoint.h"
 #include "core/db/ServerConnection.h"
 #include "core/db/ServerParameters.h"
 #include "core/db/czech/CzechText.h"
@@ -720,6 +721,14 @@ bool Transaction::commit()
 {
     if (!m_started || m_done)
         return false;
+    // After a failed statement the server has aborted the transaction, and its COMMIT would roll
+    // everything back without an error: a save or a batch must not count that as written.
+    if (transactionAborted(m_db)) {
+        QSqlQuery(m_db.handle()).exec(QStringLiteral("ROLLBACK"));
+        m_done = true;
+        m_db.m_lastError = QStringLiteral("Transakce byla po chybě příkazu zrušena, nic z ní nebylo uloženo.");
+        return false;
+    }
     // A commit may wait for readers of another station to let go (rollback journal).
     QSqlQuery q(m_db.handle());
     m_done = q.exec(QStringLiteral("COMMIT"));

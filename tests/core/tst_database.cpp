@@ -1,6 +1,7 @@
 #include "TestServer.h"
 #include "TestSupport.h"
 #include "core/db/Database.h"
+#include "core/db/Savepoint.h"
 #include "core/fs/FileLock.h"
 
 #include <QFile>
@@ -17,6 +18,8 @@ private slots:
     void writeFailureReportsTableText();
     void insertIdGuidAndHook();
     void transactionRollsBackUnlessCommitted();
+    void failedStatementInTransaction_data();
+    void failedStatementInTransaction();
     void czechOrderAndFolding();
     void otherStationsSeeAnotherOpenInThisProcess();
     void otherStationsSeeAnotherProcess();
@@ -103,6 +106,63 @@ void TestDatabase::transactionRollsBackUnlessCommitted()
     while (q.next())
         names << q.value(0).toString();
     QCOMPARE(names, QStringList{"kept"});
+}
+
+void TestDatabase::failedStatementInTransaction_data()
+{
+    QTest::addColumn<bool>("savepoints");
+    QTest::newRow("plain statements") << false;
+    QTest::newRow("each row behind a savepoint") << true;
+}
+
+// A row refused in the middle of a transaction. SQLite undoes that statement alone; the server
+// aborts the transaction, so there a commit must report failure (its COMMIT would roll back
+// without an error), unless each row ran behind a RowSavepoint: then the rows around the bad one
+// are stored on both.
+void TestDatabase::failedStatementInTransaction()
+{
+    QFETCH(bool, savepoints);
+    Database db("company");
+    TestServer::use(db);
+    QVERIFY(db.open(m_company));
+    QVERIFY(refuseChanges(db, "INSERT", "Sklady", "NEW.Nazev = 'vadný'"));
+    const bool server = TestServer::connection() != nullptr;
+    QStringList failed;
+    bool committed = false;
+    {
+        Transaction tx(db);
+        QVERIFY(tx.ok());
+        for (const QString &name : {"první", "druhý", "vadný", "čtvrtý", "pátý"}) {
+            std::optional<RowSavepoint> row;
+            if (savepoints)
+                row.emplace(db);
+            bool ok = db.exec("INSERT INTO Sklady (Poradi, Nazev) VALUES (1, :Nazev)", {{"Nazev", name}}, {}, false);
+            if (row)
+                ok = row->end(ok);
+            if (!ok)
+                failed << name;
+        }
+        QCOMPARE(transactionAborted(db), server && !savepoints);
+        committed = tx.commit();
+    }
+    QSqlQuery q = db.query("SELECT Nazev FROM Sklady ORDER BY ID");
+    QStringList stored;
+    while (q.next())
+        stored << q.value(0).toString();
+    if (server && !savepoints) {
+        // Everything after the bad row was refused too, and nothing is stored.
+        QCOMPARE(failed, (QStringList{"vadný", "čtvrtý", "pátý"}));
+        QVERIFY(!committed);
+        QVERIFY(!db.lastError().isEmpty());
+        QCOMPARE(stored, QStringList());
+    } else {
+        QCOMPARE(failed, QStringList{"vadný"});
+        QVERIFY(committed);
+        QCOMPARE(stored, (QStringList{"první", "druhý", "čtvrtý", "pátý"}));
+    }
+    // The connection works on after either.
+    QVERIFY(!transactionAborted(db));
+    QVERIFY(db.exec("INSERT INTO Sklady (Poradi, Nazev) VALUES (2, 'potom')"));
 }
 
 void TestDatabase::czechOrderAndFolding()

@@ -331,6 +331,98 @@ private slots:
         QVERIFY(p.texts().last().startsWith(QStringLiteral("Import dat - Dokončeno ")));
     }
 
+    // A row the database refuses in the middle of a batch: the run stops there as failed, and the
+    // rows before it in the same batch stay written and counted, on both engines (the server
+    // aborts a transaction at a failed statement: the runs put each row behind a savepoint
+    // there, and a statement of several new items that fails goes again row by row).
+    void refusedRowMidBatch_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("rows");     // source rows
+        QTest::addColumn<int>("refused");  // the source row the database refuses (from 0)
+        QTest::newRow("update of the 3rd of 5 items") << "update" << 5 << 2;
+        QTest::newRow("new item 20 in a statement of 32") << "chunk" << 40 << 19;
+        QTest::newRow("new item 6 of the last 10, row by row") << "insert" << 10 << 5;
+        QTest::newRow("company 2 of 4 of the address book") << "address" << 4 << 1;
+    }
+    void refusedRowMidBatch()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, rows);
+        QFETCH(int, refused);
+        RunFixture f;
+        QVERIFY(f.opened);
+        Database &db = f.session.company;
+        Definition d;
+        if (kind == "address") {
+            QString content = "IC;Firma\r\n";
+            for (int i = 0; i < rows; ++i)
+                content += QStringLiteral("%1;Firma %1\r\n").arg(i);
+            d = Definition::newAddressBook();
+            d.nazev = QStringLiteral("Odběratelé");
+            d.dbSource = QStringLiteral("CSV");
+            d.dbFileName = f.csv(content);
+            d.address.fields[AfICO] = {true, kFromColumn, QStringLiteral("IC")};
+            d.address.fields[AfNazev] = {true, kFromColumn, QStringLiteral("Firma")};
+            deriveReference(d);
+            QVERIFY(refuseChanges(db, "INSERT", "Adresar", QStringLiteral("NEW.ICO = '%1'").arg(refused)));
+        } else {
+            QString content = kHeader;
+            for (int i = 0; i < rows; ++i) {
+                content += QStringLiteral("K%1;Položka %1;%2;21;ks\r\n").arg(i).arg(i + 100);
+                if (kind == "update")
+                    f.item(QStringLiteral("K%1").arg(i), QStringLiteral("Položka %1").arg(i), 1);
+            }
+            d = f.priceDefinition(f.csv(content));
+            if (kind == "update")
+                QVERIFY(refuseChanges(db, "UPDATE", "Zasoby", QStringLiteral("OLD.Katalog = 'K%1'").arg(refused)));
+            else if (kind == "insert")
+                QVERIFY(refuseChanges(db, "INSERT", "Zasoby", QStringLiteral("NEW.Katalog = 'K%1'").arg(refused)));
+            else {
+                // A constraint of the database: another item already has the description.
+                f.item("JINÁ", QStringLiteral("Položka %1").arg(refused), 1);
+                QVERIFY(db.exec("CREATE UNIQUE INDEX JedinyPopis ON Zasoby (Popis)"));
+            }
+        }
+        Protocol p;
+        const RunResult r = runImport(f.session, d, p);
+        QCOMPARE(r.outcome, RunOutcome::Failed);
+        const QStringList red = [&] {
+            QStringList out;
+            for (const Protocol::Line &l : p.lines())
+                if (l.style == Protocol::Style::Red)
+                    out << l.text;
+            return out;
+        }();
+        QCOMPARE(red.size(), 1);
+        QVERIFY2(red[0].startsWith("!CHYBA při ukládání do databáze: "), qPrintable(red[0]));
+        QStringList expected;
+        for (int i = 0; i < refused; ++i)
+            expected << QString::number(i);
+        if (kind == "address") {
+            QCOMPARE(r.added, refused);
+            QSqlQuery q = db.query("SELECT ICO FROM Adresar ORDER BY ID");
+            QStringList stored;
+            while (q.next())
+                stored << q.value(0).toString();
+            QCOMPARE(stored, expected);
+            return;
+        }
+        // Written rows carry the run's values and wait for their recalculation (Chyba).
+        QSqlQuery q = db.query("SELECT substr(Katalog, 2) FROM Zasoby WHERE Chyba = 1 ORDER BY ID");
+        QStringList written;
+        while (q.next())
+            written << q.value(0).toString();
+        QCOMPARE(written, expected);
+        if (kind == "update") {
+            QCOMPARE(r.updated, refused);
+            QCOMPARE(f.count(" WHERE NakCena = 1"), rows - refused);
+        } else {
+            QCOMPARE(r.added, refused);
+            QCOMPARE(f.count(" WHERE Katalog LIKE 'K%'"), refused);
+        }
+    }
+
     // Sources with sheets or tables are read through the same runs (files written by other programs).
     void otherSources_data()
     {

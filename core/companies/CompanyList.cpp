@@ -107,12 +107,14 @@ QList<CompanyEntry> loadCompanyList(Session &s, QStringList *unreadable)
                     *unreadable << e.soubor;
                 continue;
             }
-            QSqlQuery q = s.aux.query(QStringLiteral("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = :IDHodnoty"),
-                                      {{QStringLiteral("IDHodnoty"), 1}});
-            const bool readable = q.isActive();
-            if (readable && q.next())
-                e.nazev = q.value(0).toString();
-            q.finish();
+            bool readable = false;
+            {  // the query goes before its connection: a server statement is freed through it
+                QSqlQuery q = s.aux.query(QStringLiteral("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = :IDHodnoty"),
+                                          {{QStringLiteral("IDHodnoty"), 1}});
+                readable = q.isActive();
+                if (readable && q.next())
+                    e.nazev = q.value(0).toString();
+            }
             s.aux.close();
             if (!readable) {
                 if (unreadable)

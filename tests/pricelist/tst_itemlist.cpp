@@ -9,6 +9,28 @@
 
 using namespace pricelist;
 
+namespace {
+// A filter from a test row's settings (keys named as ItemFilter's members; active unless said).
+ItemFilter filterFrom(const QVariantMap &set)
+{
+    ItemFilter filter;
+    filter.active = set.value("active", true).toBool();
+    filter.byDescription = set.value("byDescription").toBool();
+    filter.description = set.value("description").toString();
+    filter.descriptionPart = set.value("descriptionPart").toBool();
+    filter.byCatalogue = set.value("byCatalogue").toBool();
+    filter.catalogue = set.value("catalogue").toString();
+    filter.cataloguePart = set.value("cataloguePart").toBool();
+    filter.byPriceGroup = set.value("byPriceGroup").toBool();
+    filter.priceGroup = set.value("priceGroup").toString();
+    filter.byAvailability = set.value("byAvailability").toBool();
+    filter.availability = set.value("availability").toInt();
+    filter.byIdentifiers = set.value("byIdentifiers").toBool();
+    filter.identifiers = set.value("identifiers").toString();
+    return filter;
+}
+} // namespace
+
 // The item list of the price-list window with its filter, marks and search; deleting, moving and
 // copying items and groups; the order of sheets; remembered positions.
 class TestItemList : public QObject
@@ -125,21 +147,7 @@ void TestItemList::filterRows()
     item({{"Popis", "Cihla 100%"}, {"Katalog", "X_AB"}, {"CenSkupina", "SAN"}, {"Dostupnost", "O"}, {"Identif", "_BA_"}});
     item({{"Popis", "Trubka"}, {"Katalog", "*AB*"}, {"Identif", ""}});
 
-    ItemFilter filter;
-    filter.active = set.value("active", true).toBool();
-    filter.byDescription = set.value("byDescription").toBool();
-    filter.description = set.value("description").toString();
-    filter.descriptionPart = set.value("descriptionPart").toBool();
-    filter.byCatalogue = set.value("byCatalogue").toBool();
-    filter.catalogue = set.value("catalogue").toString();
-    filter.cataloguePart = set.value("cataloguePart").toBool();
-    filter.byPriceGroup = set.value("byPriceGroup").toBool();
-    filter.priceGroup = set.value("priceGroup").toString();
-    filter.byAvailability = set.value("byAvailability").toBool();
-    filter.availability = set.value("availability").toInt();
-    filter.byIdentifiers = set.value("byIdentifiers").toBool();
-    filter.identifiers = set.value("identifiers").toString();
-    QCOMPARE(shown(filter), expected);
+    QCOMPARE(shown(filterFrom(set)), expected);
 }
 
 void TestItemList::partWithEmptyTextIsRefused()
@@ -286,17 +294,7 @@ void TestItemList::backgroundReadGivesTheListsOrder()
                       {"CenSkupina", i % 2 ? "MAT" : "san"},
                       {"Skupina", i % 3 ? m_group : m_basic}}));
     QVERIFY(t.commit());
-    ItemFilter filter;
-    filter.active = true;
-    filter.byDescription = set.value("byDescription").toBool();
-    filter.description = set.value("description").toString();
-    filter.descriptionPart = set.value("descriptionPart").toBool();
-    filter.byCatalogue = set.value("byCatalogue").toBool();
-    filter.catalogue = set.value("catalogue").toString();
-    filter.cataloguePart = set.value("cataloguePart").toBool();
-    filter.byPriceGroup = set.value("byPriceGroup").toBool();
-    filter.priceGroup = set.value("priceGroup").toString();
-    const ItemListModel::Scope scope{m_sheet, wholeSheet ? 0 : m_group, filterCondition(filter)};
+    const ItemListModel::Scope scope{m_sheet, wholeSheet ? 0 : m_group, filterCondition(filterFrom(set))};
     // The list's order: the column (text in Czech order), empty values first, then by ID.
     Database &db = f->session.company;
     const bool text = field != "PRCENABDPH";

@@ -14,6 +14,34 @@
 
 #include <algorithm>
 
+// The words sorted by the server in COLLATE CZECH: each at or after the one before in the
+// program's order.
+void verifyServerOrder(Database &server, const QStringList &words)
+{
+    QVERIFY(server.exec("CREATE TEMPORARY TABLE Slova (Slovo TEXT)"));
+    constexpr int kBatch = 500;
+    for (qsizetype from = 0; from < words.size(); from += kBatch) {
+        QStringList rows;
+        QVariantMap values;
+        for (qsizetype i = from; i < std::min(from + kBatch, words.size()); ++i) {
+            rows << QString("(:S%1)").arg(i);
+            values.insert(QString("S%1").arg(i), words[i]);
+        }
+        QVERIFY(server.exec("INSERT INTO Slova (Slovo) VALUES " + rows.join(", "), values));
+    }
+    QSqlQuery q = server.query("SELECT Slovo FROM Slova ORDER BY Slovo COLLATE CZECH");
+    QStringList order;
+    while (q.next())
+        order << q.value(0).toString();
+    QCOMPARE(order.size(), words.size());
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        const QByteArray a = order[i - 1].toUtf8(), b = order[i].toUtf8();
+        if (czech::compareUtf8(a.constData(), int(a.size()), b.constData(), int(b.size())) > 0)
+            QFAIL(qPrintable("the server sorts '" + order[i - 1] + "' before '" + order[i] + "'"));
+    }
+    QVERIFY(server.exec("DROP TABLE Slova"));
+}
+
 class TestServerSchema : public QObject
 {
     Q_OBJECT
@@ -140,20 +168,7 @@ void TestServerSchema::czechOrderMatchesTheProgram()
         "Žába", "1", "10", "2", "-a", "a-b", "ab", "Ab", "a b", "ab1", "ab10", "ab2", "Ď", "ď", "d", "e", "é", "ě",
         "ß", "ss", "Straße", "ÿ", "ő", "ö", "o", "µF", "mF", "{x}", "(x)", "x",
     };
-    QVERIFY(server->exec("CREATE TEMPORARY TABLE Slova (Slovo TEXT)"));
-    for (const QString &w : words)
-        QVERIFY(server->exec("INSERT INTO Slova (Slovo) VALUES (:S)", {{"S", w}}));
-    QSqlQuery q = server->query("SELECT Slovo FROM Slova ORDER BY Slovo COLLATE CZECH");
-    QStringList order;
-    while (q.next())
-        order << q.value(0).toString();
-    QCOMPARE(order.size(), words.size());
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        const QByteArray a = order[i - 1].toUtf8(), b = order[i].toUtf8();
-        QVERIFY2(czech::compareUtf8(a.constData(), int(a.size()), b.constData(), int(b.size())) <= 0,
-                 qPrintable(order[i - 1] + " before " + order[i]));
-    }
-    QVERIFY(server->exec("DROP TABLE Slova"));
+    verifyServerOrder(*server, words);
 }
 
 // Many short texts of Czech letters with marks, digits and punctuation sorted by the server: each
@@ -173,28 +188,7 @@ void TestServerSchema::randomTextsInTheProgramsOrder()
             w += alphabet.at(random.bounded(int(alphabet.size())));
         words << w;
     }
-    QVERIFY(server->exec("CREATE TEMPORARY TABLE Slova (Slovo TEXT)"));
-    constexpr int kBatch = 500;
-    for (qsizetype from = 0; from < words.size(); from += kBatch) {
-        QStringList rows;
-        QVariantMap values;
-        for (qsizetype i = from; i < std::min(from + kBatch, words.size()); ++i) {
-            rows << QString("(:S%1)").arg(i);
-            values.insert(QString("S%1").arg(i), words[i]);
-        }
-        QVERIFY(server->exec("INSERT INTO Slova (Slovo) VALUES " + rows.join(", "), values));
-    }
-    QSqlQuery q = server->query("SELECT Slovo FROM Slova ORDER BY Slovo COLLATE CZECH");
-    QStringList order;
-    while (q.next())
-        order << q.value(0).toString();
-    QCOMPARE(order.size(), words.size());
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        const QByteArray a = order[i - 1].toUtf8(), b = order[i].toUtf8();
-        if (czech::compareUtf8(a.constData(), int(a.size()), b.constData(), int(b.size())) > 0)
-            QFAIL(qPrintable("the server sorts '" + order[i - 1] + "' before '" + order[i] + "'"));
-    }
-    QVERIFY(server->exec("DROP TABLE Slova"));
+    verifyServerOrder(*server, words);
 }
 
 // Text compared without COLLATE CZECH: by code point on both engines, whatever the server's locale.
